@@ -1,0 +1,151 @@
+#include "platform/core/asset_database.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
+#include "platform/core/log.h"
+
+namespace mw {
+
+namespace fs = std::filesystem;
+
+AssetDatabase::AssetDatabase(fs::path root) : _root(std::move(root)) {}
+
+void AssetDatabase::Clear() {
+    _assets.clear();
+    _prefabs.clear();
+}
+
+bool AssetDatabase::Exists(std::string_view relativeFile) const {
+    std::error_code ec;
+    return fs::is_regular_file(_root / fs::path(relativeFile), ec);
+}
+
+std::optional<nlohmann::json> AssetDatabase::ReadJson(std::string_view relativeFile) const {
+    const fs::path file = _root / fs::path(relativeFile);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("AssetDatabase : missing file " + std::string(relativeFile));
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        return nlohmann::json::parse(buffer.str());
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error("AssetDatabase : " + std::string(relativeFile) + " does not parse: " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<fs::path> AssetDatabase::Confine(std::string_view folder, std::string_view relativePath) const {
+    const std::string rel(relativePath);
+    const fs::path p(rel);
+    bool bad = rel.empty() || p.is_absolute() || rel.find('\\') != std::string::npos ||
+               rel.find('\0') != std::string::npos;
+    for (const auto& part : p)
+        if (part == "..") bad = true;
+    const fs::path base = _root / fs::path(folder);
+    std::error_code ec;
+    const fs::path canonicalBase = fs::weakly_canonical(base, ec);
+    const fs::path full = fs::weakly_canonical(base / p, ec);
+    if (!bad && !ec) {
+        // Links may still point out of the folder: compare the resolved paths.
+        auto [b, f] = std::mismatch(canonicalBase.begin(), canonicalBase.end(), full.begin(), full.end());
+        bad = b != canonicalBase.end();
+    }
+    if (bad || ec) {
+        Log::Error("Resources : refused path \"" + rel + "\": it leaves " + std::string(folder) + "/");
+        return std::nullopt;
+    }
+    return full;
+}
+
+std::shared_ptr<DataAsset> AssetDatabase::LoadAsset(std::string_view path, const TypeInfo* expected) {
+    const std::string key(path);
+    if (auto it = _assets.find(key); it != _assets.end()) return it->second;
+    std::shared_ptr<DataAsset> asset;
+    const std::string file = key + ".asset.json";
+    if (auto j = ReadJson(file)) {
+        const TypeInfo* info = expected;
+        if (j->is_object() && j->contains("type") && (*j)["type"].is_string()) {
+            const std::string typeName = (*j)["type"].get<std::string>();
+            info = TypeRegistry::Global().Find(typeName);
+            if (!info) Log::Error("AssetDatabase : " + file + ": unknown asset type \"" + typeName + "\"");
+        }
+        if (!j->is_object()) {
+            Log::Error("AssetDatabase : " + file + ": expected an object");
+        } else if (info && info->kind == TypeKind::Asset && info->createAsset) {
+            asset = info->createAsset();
+            asset->_assetPath = key;
+            LoadContext ctx(file, this);
+            ctx.location = info->name;
+            ReadFields(info->fields, info->fromBase(asset.get()), *j, ctx, {"type"});
+            ctx.RunDeferred();
+            asset->OnLoaded();
+        } else if (info) {
+            Log::Error("AssetDatabase : " + file + ": \"" + info->name + "\" is not a data-asset type");
+        } else if (!expected) {
+            Log::Error("AssetDatabase : " + file + ": no \"type\"");
+        }
+    }
+    // Failures are cached too, so each is reported once.
+    _assets[key] = asset;
+    return asset;
+}
+
+PrefabRef AssetDatabase::LoadPrefab(std::string_view path) {
+    const std::string key(path);
+    if (auto it = _prefabs.find(key); it != _prefabs.end()) return it->second;
+    PrefabRef prefab;
+    if (auto j = ReadJson(key + ".prefab.json")) {
+        if (j->is_object()) {
+            prefab = std::make_shared<Prefab>(key, std::move(*j));
+        } else {
+            Log::Error("AssetDatabase : " + key + ".prefab.json: expected an object");
+        }
+    }
+    _prefabs[key] = prefab;
+    return prefab;
+}
+
+void ReportAssetTypeMismatch(std::string_view path, std::string_view held, std::string_view wanted) {
+    Log::Error("AssetDatabase : " + std::string(path) + " holds a " + std::string(held) + ", not a " +
+               std::string(wanted));
+}
+
+// ---------------------------------------------------------------- resources
+
+namespace {
+AssetDatabase* CurrentAssets(std::string_view path) {
+    if (path.empty()) {
+        Log::Error("Resources : refused path \"\": empty");
+        return nullptr;
+    }
+    Engine* e = Engine::Current();
+    if (!e) Log::Error("Resources : no running engine");
+    return e ? &e->Assets() : nullptr;
+}
+}  // namespace
+
+std::shared_ptr<DataAsset> Resources::LoadAsset(std::string_view path, const TypeInfo* expected) {
+    AssetDatabase* db = CurrentAssets(path);
+    if (!db || !db->Confine("resources", std::string(path) + ".asset.json")) return nullptr;
+    return db->LoadAsset("resources/" + std::string(path), expected);
+}
+
+PrefabRef Resources::LoadPrefab(std::string_view path) {
+    AssetDatabase* db = CurrentAssets(path);
+    if (!db || !db->Confine("resources", std::string(path) + ".prefab.json")) return nullptr;
+    return db->LoadPrefab("resources/" + std::string(path));
+}
+
+std::optional<fs::path> Resources::PathOf(std::string_view path, std::string_view extension) {
+    AssetDatabase* db = CurrentAssets(path);
+    if (!db) return std::nullopt;
+    return db->Confine("resources", std::string(path) + std::string(extension));
+}
+
+}  // namespace mw

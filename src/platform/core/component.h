@@ -1,0 +1,113 @@
+#pragma once
+// Component: behaviour attached to a scene object, which owns it. Hooks are called by the engine in
+// the frame order documented in docs/architecture.md; all are empty by default. A component whose
+// object is inactive, or which is disabled, receives no hooks (OnCreate waits for the object's first
+// activation; OnStart for the first frame on which it is active and enabled).
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/core/object.h"
+#include "platform/core/type_info.h"
+
+namespace mw {
+
+class Engine;
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+class Routine;
+
+struct RoutineId {
+    std::uint64_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    friend bool operator==(const RoutineId&, const RoutineId&) = default;
+};
+
+// Put first in the body of every concrete component or data-asset class:
+//   class MarbleStop : public Component { MW_COMPONENT(MarbleStop, Component) ... };
+#define MW_COMPONENT(Name, BaseName)                             \
+public:                                                          \
+    using Super = BaseName;                                      \
+    static constexpr const char* kTypeName = #Name;              \
+    const char* TypeName() const override { return kTypeName; } \
+                                                                 \
+private:
+
+class Component : public Object {
+public:
+    using Super = void;
+    static constexpr const char* kTypeName = "Component";
+
+    Component() = default;
+    ~Component() override;
+
+    virtual const char* TypeName() const { return kTypeName; }
+
+    SceneObject& Owner() const { return *_owner; }
+    Transform& GetTransform() const;
+    Engine& GetEngine() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+    // Destroy() was called on it or its object; it goes at the end of the frame.
+    bool IsBeingDestroyed() const { return _destroying; }
+    // Creation order across the engine; stable for queries.
+    std::uint64_t CreationIndex() const { return _creationIndex; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Lifecycle hooks.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnLateFrame() {}
+    virtual void OnDestroyed() {}
+    virtual void OnQuit() {}
+    // Physics, after each physics step.
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerStay(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+    virtual void OnCollisionEnter(const Collision& collision) {}
+    // Presses on this object's collider.
+    virtual void OnPointerDown() {}
+    virtual void OnPointerUp() {}
+    virtual void OnPointerUpAsButton() {}
+    virtual void OnPointerEnter() {}
+    virtual void OnPointerExit() {}
+
+    // Scheduled calls on the game clock, named so they can be tested and cancelled. They end with
+    // the component. InvokeRepeating with delay 0 makes its first call at once.
+    void Invoke(std::string_view name, float delay, std::function<void()> fn);
+    void InvokeRepeating(std::string_view name, float delay, float period, std::function<void()> fn);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+    // Timed routines (coroutines, see platform/time/routine.h), resumed after the frame step in
+    // start order; they end when the component is destroyed.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+private:
+    friend class SceneObject;
+    friend class Engine;
+    SceneObject* _owner = nullptr;
+    std::uint64_t _creationIndex = 0;
+    bool _enabled = true;
+    bool _created = false;
+    bool _started = false;
+    bool _enableNotified = false;  // OnEnable sent without a matching OnDisable
+    bool _destroying = false;
+    bool _startQueued = false;
+    bool _inLiveList = true;  // receives frame hooks (transforms do not)
+};
+
+}  // namespace mw

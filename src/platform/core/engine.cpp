@@ -1,0 +1,519 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include "platform/core/asset_database.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_loader.h"
+#include "platform/prefs/preference_store.h"
+
+namespace mw {
+namespace {
+Engine* g_current = nullptr;
+constexpr double kStepEpsilon = 1e-9;
+}  // namespace
+
+Engine* Engine::Current() { return g_current; }
+
+Engine::Engine(std::string assetRoot)
+    : _assetRoot(assetRoot.empty() ? std::string(MW_ASSET_ROOT) : std::move(assetRoot)),
+      _assets(std::make_unique<AssetDatabase>(_assetRoot)),
+      _prefs(std::make_unique<PreferenceStore>(std::filesystem::path{})) {
+    g_current = this;
+    _scenes.push_back(std::make_unique<Scene>(*this, "KeptAcrossLoads", "", -1));
+    _persistent = _scenes.back().get();
+}
+
+Engine::~Engine() {
+    // Free everything without running hooks beyond OnDestroyed; modules go last since components
+    // report their destruction to them.
+    for (auto& s : _scenes) {
+        std::vector<SceneObject*> roots = s->Roots();
+        for (SceneObject* r : roots) CallDestroyedHooks(*r);
+        for (SceneObject* r : roots) FreeObject(*r);
+    }
+    _scenes.clear();
+    _modules.clear();
+    _moduleIndex.clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+void Engine::SetPrefs(std::unique_ptr<PreferenceStore> prefs) { _prefs = std::move(prefs); }
+
+// ---------------------------------------------------------------- frame
+
+template <class F>
+void Engine::ForEachLive(F&& fn) {
+    ++_iterating;
+    const std::size_t count = _live.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = _live[i];
+        if (!c || !c->_started || c->_destroying || !c->_enabled || !c->_owner->_activeInHierarchy) continue;
+        fn(*c);
+    }
+    if (--_iterating == 0 && _liveHoles > 64 && _liveHoles * 4 > _live.size()) {
+        std::erase(_live, nullptr);
+        _liveHoles = 0;
+    }
+}
+
+void Engine::Tick(double unscaledDelta) {
+    Clocks& c = _clocks;
+    c.unscaledDelta = static_cast<float>(unscaledDelta);
+    c.unscaledNow += unscaledDelta;
+    const double scaled = unscaledDelta * c.timeScale;
+    c.delta = static_cast<float>(scaled);
+    c.now += scaled;
+    ++c.frameCount;
+
+    if (_pendingLoad) CarryOutSceneLoad();
+
+    for (std::size_t i = 0; i < _delayedDestroys.size();) {
+        if (_delayedDestroys[i].at <= c.now) {
+            if (SceneObject* o = _delayedDestroys[i].object.Get()) Destroy(*o);
+            _delayedDestroys[i] = _delayedDestroys.back();
+            _delayedDestroys.pop_back();
+        } else {
+            ++i;
+        }
+    }
+
+    RunPendingStarts();
+
+    _accumulator += scaled;
+    int steps = 0;
+    while (c.fixedDelta > 0 && _accumulator + kStepEpsilon >= c.fixedDelta) {
+        if (steps == c.maxPhysicsStepsPerFrame) {
+            // Too far behind: drop the backlog rather than spiral.
+            _accumulator = 0;
+            break;
+        }
+        _accumulator -= c.fixedDelta;
+        c.fixedNow += c.fixedDelta;
+        c.inPhysicsStep = true;
+        RunPendingStarts();
+        ForEachLive([](Component& x) { x.OnPhysicsStep(); });
+        ForEachModule([&](EngineModule& m) { m.PhysicsStep(c.fixedDelta); });
+        c.inPhysicsStep = false;
+        ++steps;
+    }
+
+    ForEachModule([](EngineModule& m) { m.Input(); });
+    RunPendingStarts();
+    ForEachLive([](Component& x) { x.OnFrame(); });
+    ForEachModule([](EngineModule& m) { m.AfterFrame(); });
+    ForEachLive([](Component& x) { x.OnLateFrame(); });
+
+    FlushDestroyed();
+    _prefs->Tick(c.unscaledNow);
+
+    if (_rendering) ForEachModule([](EngineModule& m) { m.Render(); });
+}
+
+template <class F>
+void Engine::ForEachModule(F&& fn) {
+    // Modules created during a pass join from the next pass on.
+    ++_modulePassDepth;
+    const std::size_t count = _moduleOrder.size();
+    for (std::size_t i = 0; i < count; ++i) fn(*_moduleOrder[i]);
+    if (--_modulePassDepth == 0 && _moduleOrderDirty) RebuildModuleOrder();
+}
+
+void Engine::AddModule(std::type_index type, std::unique_ptr<EngineModule> module) {
+    _moduleIndex[type] = module.get();
+    _modules.push_back(std::move(module));
+    _moduleOrderDirty = true;
+    if (_modulePassDepth == 0) RebuildModuleOrder();
+}
+
+void Engine::RebuildModuleOrder() {
+    std::vector<EngineModule*> order;
+    order.reserve(_modules.size());
+    for (auto& m : _modules) order.push_back(m.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](EngineModule* a, EngineModule* b) { return a->Order() < b->Order(); });
+    _moduleOrder = std::move(order);
+    _moduleOrderDirty = false;
+}
+
+void Engine::RunPendingStarts() {
+    if (_pendingStart.empty()) return;
+    // OnStart may create components that queue themselves; they start in the next pass.
+    std::vector<Component*> batch;
+    batch.swap(_pendingStart);
+    for (Component* c : batch) {
+        if (!c) continue;
+        c->_startQueued = false;
+        if (c->_started || c->_destroying) continue;
+        if (!c->IsActiveAndEnabled()) continue;  // queued again when enabled
+        c->_started = true;
+        c->OnStart();
+    }
+    // Keep the larger buffer to avoid reallocating next frame.
+    if (_pendingStart.empty()) {
+        batch.clear();
+        _pendingStart.swap(batch);
+    }
+}
+
+void Engine::QueueStart(Component& c) {
+    if (c._started || c._startQueued || !c._inLiveList) return;
+    c._startQueued = true;
+    _pendingStart.push_back(&c);
+}
+
+void Engine::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
+    ForEachLive([](Component& x) { x.OnQuit(); });
+    ForEachModule([](EngineModule& m) { m.Quit(); });
+    _prefs->Flush();
+}
+
+// ---------------------------------------------------------------- components
+
+void Engine::RegisterComponent(Component& c) {
+    c._creationIndex = _nextCreationIndex++;
+    c._inLiveList = dynamic_cast<Transform*>(&c) == nullptr;
+    if (c._inLiveList) _live.push_back(&c);
+    Bucket& b = _buckets[std::type_index(typeid(c))];
+    b.items.push_back(&c);
+}
+
+void Engine::UnregisterComponent(Component& c) {
+    if (c._inLiveList) {
+        // Search from the back: recent components die most often (effects, marbles).
+        for (std::size_t i = _live.size(); i-- > 0;) {
+            if (_live[i] == &c) {
+                _live[i] = nullptr;
+                ++_liveHoles;
+                break;
+            }
+        }
+    }
+    for (auto& p : _pendingStart)
+        if (p == &c) p = nullptr;
+    for (auto& p : _batch)
+        if (p == &c) p = nullptr;
+    auto it = _buckets.find(std::type_index(typeid(c)));
+    if (it != _buckets.end()) {
+        auto& v = it->second.items;
+        auto pos = std::find(v.begin(), v.end(), &c);
+        if (pos != v.end()) v.erase(pos);
+    }
+}
+
+void Engine::RunCreation(Component& c) {
+    if (c._created || c._destroying) return;
+    if (_batchDepth > 0) {
+        _batch.push_back(&c);
+        return;
+    }
+    c._created = true;
+    Ref<Component> alive(&c);
+    c.OnCreate();
+    if (!alive || c._destroying) return;
+    if (c._enabled && c._owner->_activeInHierarchy && !c._enableNotified) {
+        c._enableNotified = true;
+        c.OnEnable();
+        if (!alive) return;
+    }
+    QueueStart(c);
+}
+
+void Engine::EndCreationBatch() {
+    if (--_batchDepth > 0) return;
+    // Hooks may open batches of their own (instantiating inside OnCreate): drain until quiet.
+    while (!_batch.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(_batch);
+        for (Component* c : batch)
+            if (c && c->_owner->_activeInHierarchy) RunCreation(*c);
+    }
+}
+
+void Engine::NotifyActiveChanged(SceneObject& o, bool active) {
+    ForEachModule([&](EngineModule& m) { m.ActiveChanged(o, active); });
+}
+
+void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),
+                           const std::function<void(Component*)>& fn) const {
+    QueryCache& cache = _queryCache[query];
+    if (cache.bucketCount != _buckets.size()) {
+        cache.buckets.clear();
+        for (auto& [type, bucket] : _buckets) {
+            // Every member of a bucket has the same dynamic type, so one sample decides.
+            if (!bucket.items.empty() && matches(bucket.items.front())) cache.buckets.push_back(&bucket);
+        }
+        // Empty buckets may match later; re-check them when they fill.
+        bool anyEmpty = false;
+        for (auto& [type, bucket] : _buckets) anyEmpty |= bucket.items.empty();
+        cache.bucketCount = anyEmpty ? 0 : _buckets.size();
+    }
+    auto usable = [](Component* c) { return c && !c->_destroying && c->_owner->_activeInHierarchy; };
+    if (cache.buckets.size() == 1) {
+        // Copy the matches first: fn may create or destroy components of the same type.
+        const auto& items = cache.buckets.front()->items;
+        std::vector<Ref<Component>> snapshot;
+        snapshot.reserve(items.size());
+        for (Component* c : items)
+            if (usable(c)) snapshot.emplace_back(c);
+        for (auto& r : snapshot)
+            if (Component* c = r.Get(); usable(c)) fn(c);
+        return;
+    }
+    std::vector<Component*> merged;
+    for (const Bucket* b : cache.buckets)
+        for (Component* c : b->items)
+            if (usable(c)) merged.push_back(c);
+    std::sort(merged.begin(), merged.end(),
+              [](Component* a, Component* b) { return a->_creationIndex < b->_creationIndex; });
+    std::vector<Ref<Component>> snapshot(merged.begin(), merged.end());
+    for (auto& r : snapshot)
+        if (Component* c = r.Get(); usable(c)) fn(c);
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Engine::CreateObjectWith(std::string name, Transform* parent, Scene* scene,
+                                      std::unique_ptr<Transform> transform) {
+    if (parent) scene = &parent->Owner().GetScene();
+    if (!scene) scene = _activeScene ? _activeScene : &CreateScene("Untitled");
+    std::unique_ptr<SceneObject> owned(new SceneObject(*scene, std::move(name)));
+    SceneObject& o = *owned;
+    scene->_objects.push_back(std::move(owned));
+    scene->AddRoot(&o);
+    o._activeInHierarchy = true;
+    o._transform = transform.get();
+    // The transform joins without a creation step of its own interest; attach it first.
+    o.Attach(std::move(transform));
+    if (parent) o._transform->SetParent(parent, false);
+    return o;
+}
+
+void Engine::Destroy(SceneObject& object, float delay) {
+    if (delay > 0) {
+        _delayedDestroys.push_back({_clocks.now + delay, Ref<SceneObject>(&object)});
+        return;
+    }
+    if (object._destroying) return;
+    auto mark = [&](auto& self, SceneObject& o) -> void {
+        o._destroying = true;
+        for (auto& c : o._components) c->_destroying = true;
+        for (Transform* t : o._transform->Children()) self(self, t->Owner());
+    };
+    mark(mark, object);
+    _destroyQueue.emplace_back(&object);
+}
+
+void Engine::Destroy(Component& component) {
+    if (component._destroying) return;
+    if (dynamic_cast<Transform*>(&component)) {
+        Log::Error("Engine : a Transform cannot be destroyed on its own; destroy its object");
+        return;
+    }
+    component._destroying = true;
+    _componentDestroyQueue.emplace_back(&component);
+}
+
+void Engine::DestroyImmediate(SceneObject& object) {
+    if (!object._destroying) {
+        Destroy(object);
+    }
+    std::erase_if(_destroyQueue, [&](const Ref<SceneObject>& r) { return r.Get() == &object; });
+    CallDestroyedHooks(object);
+    FreeObject(object);
+}
+
+void Engine::DestroyImmediate(Component& component) {
+    if (dynamic_cast<Transform*>(&component)) {
+        Log::Error("Engine : a Transform cannot be destroyed on its own; destroy its object");
+        return;
+    }
+    component._destroying = true;
+    std::erase_if(_componentDestroyQueue, [&](const Ref<Component>& r) { return r.Get() == &component; });
+    FreeComponent(component);
+}
+
+void Engine::CallDestroyedHooks(SceneObject& o) {
+    // Children first, as they were created after (or under) their parent.
+    const std::vector<Transform*> children = o._transform->Children();
+    for (Transform* t : children) CallDestroyedHooks(t->Owner());
+    for (auto& c : o._components) {
+        if (!c->_created) continue;
+        if (c->_enableNotified) {
+            c->_enableNotified = false;
+            c->OnDisable();
+        }
+        c->OnDestroyed();
+        c->_created = false;  // marks the hooks as sent
+    }
+}
+
+void Engine::FreeComponent(Component& c) {
+    if (c._created) {
+        if (c._enableNotified) {
+            c._enableNotified = false;
+            c.OnDisable();
+        }
+        c.OnDestroyed();
+    }
+    ForEachModule([&](EngineModule& m) { m.ComponentDestroyed(c); });
+    UnregisterComponent(c);
+    SceneObject& o = *c._owner;
+    auto it = std::find_if(o._components.begin(), o._components.end(),
+                           [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    if (it != o._components.end()) o._components.erase(it);
+}
+
+void Engine::FreeObject(SceneObject& o) {
+    const std::vector<Transform*> children = o._transform->Children();
+    for (Transform* t : children) FreeObject(t->Owner());
+    // Components in reverse, the transform last: others may read it while they go.
+    for (std::size_t i = o._components.size(); i-- > 0;) {
+        Component& c = *o._components[i];
+        ForEachModule([&](EngineModule& m) { m.ComponentDestroyed(c); });
+        UnregisterComponent(c);
+    }
+    Scene& s = *o._scene;
+    if (Transform* p = o._transform->Parent()) {
+        std::erase(p->_children, o._transform);
+    } else {
+        s.RemoveRoot(&o);
+    }
+    auto it = std::find_if(s._objects.begin(), s._objects.end(),
+                           [&](const std::unique_ptr<SceneObject>& p) { return p.get() == &o; });
+    if (it != s._objects.end()) {
+        std::unique_ptr<SceneObject> dying = std::move(*it);
+        s._objects.erase(it);
+        dying->_components.clear();
+    }
+}
+
+void Engine::FlushDestroyed() {
+    // OnDestroyed may destroy more: loop until both queues are empty.
+    while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
+        std::vector<Ref<Component>> comps;
+        comps.swap(_componentDestroyQueue);
+        for (auto& r : comps)
+            if (Component* c = r.Get()) FreeComponent(*c);
+        std::vector<Ref<SceneObject>> objs;
+        objs.swap(_destroyQueue);
+        for (auto& r : objs)
+            if (SceneObject* o = r.Get()) CallDestroyedHooks(*o);
+        for (auto& r : objs)
+            if (SceneObject* o = r.Get()) FreeObject(*o);
+    }
+}
+
+void Engine::KeepAcrossLoads(SceneObject& object) {
+    SceneObject& root = object.GetTransform().Root()->Owner();
+    Scene& from = root.GetScene();
+    if (&from == _persistent) return;
+    from.RemoveRoot(&root);
+    from.MoveSubtree(root, *_persistent);
+    _persistent->AddRoot(&root);
+}
+
+SceneObject* Engine::Instantiate(const Prefab& prefab, Transform* parent) {
+    return SceneLoader::Instantiate(*this, prefab, parent, nullptr, nullptr);
+}
+
+SceneObject* Engine::Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                                 Transform* parent) {
+    return SceneLoader::Instantiate(*this, prefab, parent, &position, &rotation);
+}
+
+// ---------------------------------------------------------------- scenes
+
+Scene& Engine::CreateScene(std::string name) {
+    _scenes.push_back(std::make_unique<Scene>(*this, std::move(name), "", -1));
+    Scene& s = *_scenes.back();
+    if (!_activeScene) _activeScene = &s;
+    return s;
+}
+
+bool Engine::LoadBuildOrder() {
+    auto j = _assets->ReadJson("build.json");
+    if (!j) return false;
+    if (!j->is_object() || !(*j).contains("scenes") || !(*j)["scenes"].is_array()) {
+        Log::Error("Engine : build.json: expected {\"scenes\": [\"scenes/...\", ...]}");
+        return false;
+    }
+    std::vector<std::string> order;
+    for (auto& s : (*j)["scenes"]) {
+        if (!s.is_string()) {
+            Log::Error("Engine : build.json: every scene must be a path string");
+            return false;
+        }
+        order.push_back(s.get<std::string>());
+    }
+    _buildOrder = std::move(order);
+    return true;
+}
+
+int Engine::BuildIndexOf(std::string_view scenePath) const {
+    for (std::size_t i = 0; i < _buildOrder.size(); ++i) {
+        const std::string& p = _buildOrder[i];
+        // Scenes may be named by path or by their last segment, as designers write both.
+        if (p == scenePath) return static_cast<int>(i);
+        const auto slash = p.find_last_of('/');
+        if (slash != std::string::npos && std::string_view(p).substr(slash + 1) == scenePath)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::LoadScene(int buildIndex, bool async) {
+    auto op = std::make_shared<SceneLoadOperation>();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(_buildOrder.size())) {
+        Log::Error("Engine : no scene at build index " + std::to_string(buildIndex) + " (the build has " +
+                   std::to_string(_buildOrder.size()) + ")");
+        return op;
+    }
+    _pendingLoad = std::make_unique<PendingLoad>(PendingLoad{_buildOrder[buildIndex], buildIndex, op});
+    (void)async;  // both kinds take effect at the start of the next frame
+    return op;
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::LoadScene(std::string_view scenePath, bool async) {
+    const int index = BuildIndexOf(scenePath);
+    if (index >= 0) return LoadScene(index, async);
+    auto op = std::make_shared<SceneLoadOperation>();
+    if (!_assets->Exists(std::string(scenePath) + ".scene.json")) {
+        Log::Error("Engine : no scene \"" + std::string(scenePath) + "\"");
+        return op;
+    }
+    _pendingLoad = std::make_unique<PendingLoad>(PendingLoad{std::string(scenePath), -1, op});
+    return op;
+}
+
+void Engine::CarryOutSceneLoad() {
+    std::unique_ptr<PendingLoad> load = std::move(_pendingLoad);
+    _prefs->Flush();
+    // Unload every scene but the persistent one.
+    for (auto& s : _scenes) {
+        if (s.get() == _persistent) continue;
+        std::vector<SceneObject*> roots = s->Roots();
+        for (SceneObject* r : roots) {
+            if (!r->_destroying) Destroy(*r);
+        }
+    }
+    FlushDestroyed();
+    std::erase_if(_scenes, [&](const std::unique_ptr<Scene>& s) { return s.get() != _persistent; });
+    _activeScene = nullptr;
+
+    const auto slash = load->path.find_last_of('/');
+    std::string name = slash == std::string::npos ? load->path : load->path.substr(slash + 1);
+    _scenes.push_back(std::make_unique<Scene>(*this, name, load->path, load->buildIndex));
+    Scene& scene = *_scenes.back();
+    _activeScene = &scene;
+    _clocks.sceneLoadedAt = _clocks.now;
+    SceneLoader::LoadInto(*this, scene, load->path);
+    load->op->progress = 1;
+    load->op->isDone = true;
+    ForEachModule([&](EngineModule& m) { m.SceneLoaded(scene); });
+    SceneLoaded.Raise(scene);
+}
+
+}  // namespace mw

@@ -1,0 +1,243 @@
+#pragma once
+// Engine: the runtime of one running game: clocks, scenes, objects, the type index behind scene
+// queries, destruction, modules and the per-frame order. One engine is current at a time
+// (Engine::Current()); tests create their own. Everything runs on the main thread.
+//
+// One frame (Tick):
+//   1. clocks advance;  2. a pending scene load is carried out;  3. pending OnStart;
+//   4. zero or more physics steps: OnPhysicsStep, then modules' PhysicsStep;
+//   5. modules' Input;  6. OnFrame, modules' AfterFrame, OnLateFrame;
+//   7. objects destroyed during the frame are freed;  8. modules' Render (when rendering).
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/engine_module.h"
+#include "platform/core/event.h"
+#include "platform/core/game_time.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene.h"
+
+namespace mw {
+
+class AssetDatabase;
+class PreferenceStore;
+class Prefab;
+
+struct SceneLoadOperation {
+    bool isDone = false;
+    float progress = 0;
+};
+
+class Engine {
+public:
+    explicit Engine(std::string assetRoot = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine created last and not yet destroyed, or nullptr.
+    static Engine* Current();
+
+    // ---- frame ----
+    // Runs one frame whose real duration is `unscaledDelta` seconds.
+    void Tick(double unscaledDelta);
+    Clocks& GetClocks() { return _clocks; }
+    const Clocks& GetClocks() const { return _clocks; }
+    void SetRendering(bool rendering) { _rendering = rendering; }
+    // Asks the loop to stop after this frame; OnQuit runs in Shutdown().
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
+    // OnQuit on every live component, modules' Quit, a last preference flush. Runs once.
+    void Shutdown();
+
+    // ---- scenes ----
+    // The scene paths of the build order ("scenes/entry"); index 0 is the entry scene.
+    const std::vector<std::string>& BuildOrder() const { return _buildOrder; }
+    void SetBuildOrder(std::vector<std::string> scenePaths) { _buildOrder = std::move(scenePaths); }
+    // Reads assets/build.json ({"scenes": ["scenes/entry", ...]}); false with an error line on failure.
+    bool LoadBuildOrder();
+    int BuildIndexOf(std::string_view scenePath) const;
+
+    // An empty loaded scene built in code; it becomes the active scene when there is none.
+    Scene& CreateScene(std::string name);
+    Scene* ActiveScene() const { return _activeScene; }
+    void SetActiveScene(Scene& scene) { _activeScene = &scene; }
+    Scene& PersistentScene() { return *_persistent; }
+    // Loads replace the active scene at the start of the next frame. Asynchronous loads report
+    // through the operation; both take effect at the same point of the frame. An unknown index or
+    // path logs an error and changes nothing.
+    std::shared_ptr<SceneLoadOperation> LoadScene(int buildIndex, bool async = false);
+    std::shared_ptr<SceneLoadOperation> LoadScene(std::string_view scenePath, bool async = false);
+    // Raised after a loaded scene's objects had their creation step.
+    Event<Scene&> SceneLoaded;
+
+    // ---- objects ----
+    // A new active object at the root of `scene` (the active scene by default), or under `parent`.
+    template <class TTransform = Transform>
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr, Scene* scene = nullptr) {
+        return CreateObjectWith(std::move(name), parent, scene, std::make_unique<TTransform>());
+    }
+    SceneObject& CreateObjectWith(std::string name, Transform* parent, Scene* scene,
+                                  std::unique_ptr<Transform> transform);
+    // A copy of an authored object; its OnCreate runs before this returns, OnStart before its first
+    // frame. nullptr (and an error line) when the authored object cannot be built.
+    SceneObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+    SceneObject* Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                             Transform* parent = nullptr);
+    // Marks the object (with its children) or the component; it is freed at the end of the frame,
+    // after its OnDestroyed. With a delay, after that many game seconds.
+    void Destroy(SceneObject& object, float delay = 0);
+    void Destroy(Component& component);
+    void DestroyImmediate(SceneObject& object);
+    void DestroyImmediate(Component& component);
+    // Moves the object's root to the persistent scene.
+    void KeepAcrossLoads(SceneObject& object);
+
+    // ---- queries (active objects of the loaded scenes, creation order) ----
+    template <class T>
+    std::vector<T*> FindAll() const {
+        std::vector<T*> out;
+        ForEachOf<T>([&](T& c) { out.push_back(&c); });
+        return out;
+    }
+    template <class T>
+    T* FindAny() const {
+        T* found = nullptr;
+        ForEachOf<T>([&](T& c) {
+            if (!found) found = &c;
+        });
+        return found;
+    }
+    // Calls fn(T&) for each match. fn may create or destroy objects; new ones are not visited.
+    template <class T, class F>
+    void ForEachOf(F&& fn) const {
+        VisitMatching(
+            std::type_index(typeid(T)), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
+            [&](Component* c) { fn(*dynamic_cast<T*>(c)); });
+    }
+
+    // ---- modules ----
+    template <class M>
+    M& GetModule() {
+        if (auto it = _moduleIndex.find(std::type_index(typeid(M))); it != _moduleIndex.end())
+            return *static_cast<M*>(it->second);
+        auto m = std::make_unique<M>(*this);
+        M& ref = *m;
+        AddModule(std::type_index(typeid(M)), std::move(m));
+        return ref;
+    }
+    template <class M>
+    M* FindModule() const {
+        auto it = _moduleIndex.find(std::type_index(typeid(M)));
+        return it == _moduleIndex.end() ? nullptr : static_cast<M*>(it->second);
+    }
+
+    // ---- data ----
+    AssetDatabase& Assets() { return *_assets; }
+    PreferenceStore& Prefs() { return *_prefs; }
+    void SetPrefs(std::unique_ptr<PreferenceStore> prefs);
+
+    // Internal: called by SceneObject/Component.
+    void RegisterComponent(Component& c);
+    void NotifyActiveChanged(SceneObject& o, bool active);
+    bool InCreationBatch() const { return _batchDepth > 0; }
+    void BeginCreationBatch() { ++_batchDepth; }
+    // Ends a batch; the outermost end runs the creation step of everything added during it.
+    void EndCreationBatch();
+    void RunCreation(Component& c);
+    void QueueStart(Component& c);
+
+private:
+    struct Bucket {
+        std::vector<Component*> items;  // creation order
+    };
+    struct QueryCache {
+        std::size_t bucketCount = 0;
+        std::vector<const Bucket*> buckets;
+    };
+    struct DelayedDestroy {
+        double at;
+        Ref<SceneObject> object;
+    };
+
+    void AddModule(std::type_index type, std::unique_ptr<EngineModule> module);
+    void VisitMatching(std::type_index query, bool (*matches)(Component*),
+                       const std::function<void(Component*)>& fn) const;
+    void RunPendingStarts();
+    void CarryOutSceneLoad();
+    void FlushDestroyed();
+    void FreeObject(SceneObject& o);
+    void FreeComponent(Component& c);
+    void CallDestroyedHooks(SceneObject& o);
+    void UnregisterComponent(Component& c);
+    template <class F>
+    void ForEachLive(F&& fn);
+    template <class F>
+    void ForEachModule(F&& fn);
+    void RebuildModuleOrder();
+
+    Clocks _clocks;
+    bool _rendering = false;
+    bool _quitRequested = false;
+    bool _shutDown = false;
+    std::string _assetRoot;
+    std::vector<std::string> _buildOrder;
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    Scene* _activeScene = nullptr;
+    Scene* _persistent = nullptr;
+    struct PendingLoad {
+        std::string path;
+        int buildIndex;
+        std::shared_ptr<SceneLoadOperation> op;
+    };
+    std::unique_ptr<PendingLoad> _pendingLoad;
+
+    std::uint64_t _nextCreationIndex = 1;
+    std::vector<Component*> _live;  // every registered component, creation order; nullptr = freed
+    std::size_t _liveHoles = 0;
+    std::vector<Component*> _pendingStart;
+    std::vector<Component*> _batch;
+    int _batchDepth = 0;
+    std::vector<Ref<SceneObject>> _destroyQueue;
+    std::vector<Ref<Component>> _componentDestroyQueue;
+    std::vector<DelayedDestroy> _delayedDestroys;
+    std::unordered_map<std::type_index, Bucket> _buckets;
+    mutable std::unordered_map<std::type_index, QueryCache> _queryCache;
+    int _iterating = 0;
+
+    double _accumulator = 0;
+    std::vector<std::unique_ptr<EngineModule>> _modules;  // creation order
+    std::vector<EngineModule*> _moduleOrder;               // by Order(), then creation
+    bool _moduleOrderDirty = false;
+    int _modulePassDepth = 0;
+    std::unordered_map<std::type_index, EngineModule*> _moduleIndex;
+    std::unique_ptr<AssetDatabase> _assets;
+    std::unique_ptr<PreferenceStore> _prefs;
+};
+
+template <class T>
+T* Scene::FindFirst() const {
+    T* best = nullptr;
+    std::vector<int> bestKey, key;
+    _engine->ForEachOf<T>([&](T& c) {
+        SceneObject& o = static_cast<Component&>(c).Owner();
+        if (&o.GetScene() != this) return;
+        // Key: sibling indices from the root down; lexicographic order is depth-first order.
+        key.clear();
+        for (Transform* t = &o.GetTransform(); t; t = t->Parent()) key.push_back(t->SiblingIndex());
+        std::reverse(key.begin(), key.end());
+        if (!best || key < bestKey) {
+            best = &c;
+            bestKey = key;
+        }
+    });
+    return best;
+}
+
+}  // namespace mw

@@ -1,0 +1,59 @@
+#include "platform/core/object.h"
+
+#include <vector>
+
+namespace mw {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+
+struct Table {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is "none"
+    std::vector<std::uint32_t> free;
+};
+
+Table& GetTable() {
+    static Table table;
+    return table;
+}
+
+}  // namespace
+
+Handle HandleTable::Issue(Object* object) {
+    Table& t = GetTable();
+    std::uint32_t index;
+    if (!t.free.empty()) {
+        index = t.free.back();
+        t.free.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(t.slots.size());
+        t.slots.push_back({});
+    }
+    t.slots[index].object = object;
+    return {index, t.slots[index].generation};
+}
+
+void HandleTable::Release(Handle handle) {
+    Table& t = GetTable();
+    if (handle.index == 0 || handle.index >= t.slots.size()) return;
+    Slot& s = t.slots[handle.index];
+    if (s.generation != handle.generation) return;
+    s.object = nullptr;
+    ++s.generation;
+    t.free.push_back(handle.index);
+}
+
+Object* HandleTable::Resolve(Handle handle) {
+    Table& t = GetTable();
+    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[handle.index];
+    return s.generation == handle.generation ? s.object : nullptr;
+}
+
+Object::Object() : _handle(HandleTable::Issue(this)) {}
+Object::~Object() { HandleTable::Release(_handle); }
+
+}  // namespace mw

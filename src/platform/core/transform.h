@@ -1,0 +1,93 @@
+#pragma once
+// Transform: the pose of a scene object within its parent. Left-handed, y up (x right, z into the
+// screen); Euler angles in degrees, applied z, then x, then y. Every scene object has exactly one,
+// as its first component.
+#include <cstdint>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/core/component.h"
+
+namespace mw {
+
+class Transform : public Component {
+    MW_COMPONENT(Transform, Component)
+
+public:
+    static void Describe(TypeBuilder<Transform>& t);
+
+    glm::vec3 LocalPosition() const { return _localPosition; }
+    glm::quat LocalRotation() const { return _localRotation; }
+    glm::vec3 LocalScale() const { return _localScale; }
+    glm::vec3 LocalEulerAngles() const;
+    void SetLocalPosition(const glm::vec3& p);
+    void SetLocalRotation(const glm::quat& q);
+    void SetLocalScale(const glm::vec3& s);
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    glm::vec3 Position() const;
+    glm::quat Rotation() const;
+    glm::vec3 EulerAngles() const;
+    // The product of the scales up the hierarchy (exact when no parent is rotated and scaled unevenly).
+    glm::vec3 LossyScale() const;
+    void SetPosition(const glm::vec3& p);
+    void SetRotation(const glm::quat& q);
+    void SetEulerAngles(const glm::vec3& degrees);
+    void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+
+    glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+
+    void Translate(const glm::vec3& worldDelta) { SetPosition(Position() + worldDelta); }
+    void Rotate(const glm::vec3& localEulerDegrees);
+    void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
+
+    const glm::mat4& LocalToWorld() const;
+    glm::mat4 WorldToLocal() const;
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const { return Rotation() * local; }
+
+    // Hierarchy.
+    Transform* Parent() const { return _parent; }
+    // Re-parents; with keepWorldPose the world pose stays and the local pose is recomputed.
+    // Re-parenting under a descendant of itself is refused with an error line.
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+    std::size_t ChildCount() const { return _children.size(); }
+    Transform* Child(std::size_t i) const { return _children[i]; }
+    const std::vector<Transform*>& Children() const { return _children; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    Transform* Root();
+    bool IsChildOf(const Transform& ancestor) const;
+    // The descendant at a "A/B/C" path of names, or nullptr.
+    Transform* Find(std::string_view path) const;
+
+    // Grows whenever this transform's world pose may have changed (own write or an ancestor's).
+    // Physics compares it with the value it last synced from.
+    std::uint64_t WorldVersion() const { return _worldVersion; }
+
+    static glm::quat EulerToQuat(const glm::vec3& degrees);
+    static glm::vec3 QuatToEuler(const glm::quat& q);
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Engine;
+    void MarkWorldDirty();
+
+    glm::vec3 _localPosition{0};
+    glm::quat _localRotation{1, 0, 0, 0};
+    glm::vec3 _localScale{1};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    mutable glm::mat4 _localToWorld{1};
+    mutable bool _worldDirty = true;
+    std::uint64_t _worldVersion = 1;
+};
+
+}  // namespace mw

@@ -1,0 +1,183 @@
+// Queries, transforms, scenes kept across loads, loading by index and path.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "platform/core/scene_loader.h"
+#include "platform/core/type_registry_impl.h"
+#include "support/engine_fixture.h"
+
+namespace mw::test {
+namespace {
+
+class Tagged : public Component {
+    MW_COMPONENT(Tagged, Component)
+public:
+    int id = 0;
+};
+class SpecialTagged : public Tagged {
+    MW_COMPONENT(SpecialTagged, Tagged)
+};
+
+class LateTagged : public Tagged {
+    MW_COMPONENT(LateTagged, Tagged)
+};
+
+using SceneTest = EngineTest;
+
+TEST_F(SceneTest, QueriesAnswerActiveObjectsInCreationOrderAcrossDerivedTypes) {
+    TestScene();
+    std::vector<SceneObject*> objs;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& o = engine->CreateObject("O" + std::to_string(i));
+        Tagged& t = (i % 2) ? o.AddComponent<SpecialTagged>() : o.AddComponent<Tagged>();
+        t.id = i;
+        objs.push_back(&o);
+    }
+    objs[2]->SetActive(false);
+    auto ids = [&] {
+        std::vector<int> out;
+        for (Tagged* t : engine->FindAll<Tagged>()) out.push_back(t->id);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(engine->FindAll<SpecialTagged>().size(), 3u);
+    engine->Destroy(*objs[3]);
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 4, 5}));
+    Step(1);
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 4, 5}));
+    // A new derived type appearing later joins the answers.
+    engine->CreateObject("L").AddComponent<LateTagged>().id = 9;
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 4, 5, 9}));
+}
+
+TEST_F(SceneTest, FindFirstWalksRootsInOrderDepthFirstOverActiveDescendants) {
+    Scene& s = TestScene();
+    SceneObject& a = engine->CreateObject("A");
+    SceneObject& a1 = engine->CreateObject("A1", &a.GetTransform());
+    SceneObject& a1x = engine->CreateObject("A1x", &a1.GetTransform());
+    SceneObject& b = engine->CreateObject("B");
+    b.AddComponent<Tagged>().id = 1;   // created first, but under a later root
+    a1x.AddComponent<Tagged>().id = 2;
+    engine->CreateObject("A2", &a.GetTransform()).AddComponent<Tagged>().id = 3;
+    EXPECT_EQ(s.FindFirst<Tagged>()->id, 2);
+    a1.SetActive(false);
+    EXPECT_EQ(s.FindFirst<Tagged>()->id, 3);
+    b.GetTransform().SetSiblingIndex(0);
+    EXPECT_EQ(s.FindFirst<Tagged>()->id, 1);
+    EXPECT_EQ(a.GetComponentInChildren<Tagged>()->id, 3);
+    EXPECT_EQ(a.GetComponentInChildren<Tagged>(true)->id, 2);
+    EXPECT_EQ(a1x.GetComponentInParent<Tagged>()->id, 2);
+}
+
+TEST_F(SceneTest, TransformHierarchyLeftHandedEulerOrder) {
+    TestScene();
+    SceneObject& parent = engine->CreateObject("P");
+    SceneObject& child = engine->CreateObject("C", &parent.GetTransform());
+    parent.GetTransform().SetLocalPosition({1, 2, 3});
+    parent.GetTransform().SetLocalEulerAngles({0, 90, 0});
+    child.GetTransform().SetLocalPosition({1, 0, 0});
+    // +90 about y turns local right (+x) to world back (-z) in a left-handed, y-up world.
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(child.GetTransform().Position(), glm::vec3(1, 2, 2), 1e-5f)));
+    child.GetTransform().SetPosition({0, 0, 0});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(child.GetTransform().Position(), glm::vec3(0), 1e-5f)));
+
+    // z, then x, then y: (90, 90, 0) differs from applying y first.
+    Transform& t = child.GetTransform();
+    t.SetParent(nullptr);
+    t.SetLocalEulerAngles({30, 40, 50});
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.LocalEulerAngles(), glm::vec3(30, 40, 50), 1e-3f)));
+    const glm::quat q = Transform::EulerToQuat({30, 40, 50});
+    const glm::quat manual = glm::angleAxis(glm::radians(40.f), glm::vec3(0, 1, 0)) *
+                             glm::angleAxis(glm::radians(30.f), glm::vec3(1, 0, 0)) *
+                             glm::angleAxis(glm::radians(50.f), glm::vec3(0, 0, 1));
+    EXPECT_NEAR(glm::abs(glm::dot(q, manual)), 1.0f, 1e-6f);
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldPoseAndRefusesCycles) {
+    TestScene();
+    SceneObject& a = engine->CreateObject("A");
+    SceneObject& b = engine->CreateObject("B");
+    a.GetTransform().SetLocalPosition({5, 0, 0});
+    a.GetTransform().SetLocalScale({2, 2, 2});
+    b.GetTransform().SetLocalPosition({1, 1, 1});
+    const auto before = b.GetTransform().WorldVersion();
+    b.GetTransform().SetParent(&a.GetTransform());
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(b.GetTransform().Position(), glm::vec3(1, 1, 1), 1e-5f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(b.GetTransform().LocalPosition(), glm::vec3(-2, 0.5f, 0.5f), 1e-5f)));
+    EXPECT_GT(b.GetTransform().WorldVersion(), before);
+    const auto v = b.GetTransform().WorldVersion();
+    a.GetTransform().SetLocalPosition({6, 0, 0});
+    EXPECT_GT(b.GetTransform().WorldVersion(), v);  // a parent move counts as a change
+
+    LogCapture log;
+    a.GetTransform().SetParent(&b.GetTransform());
+    EXPECT_EQ(log.Count(LogLevel::Error, "own descendant"), 1u);
+    EXPECT_EQ(a.GetTransform().Parent(), nullptr);
+}
+
+class BuildOrderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        Recorder::defaultJournal = &journal;
+        RegisterTypes<Recorder>();
+        assets.WriteJson("build.json", {{"scenes", {"scenes/entry", "scenes/level_a", "scenes/level_b"}}});
+        for (const char* name : {"entry", "level_a", "level_b"}) {
+            assets.WriteJson(std::string("scenes/") + name + ".scene.json",
+                             {{"objects", {{{"name", std::string("Root_") + name},
+                                            {"components", {{{"type", "Recorder"}, {"label", name}}}}}}}});
+        }
+        ASSERT_TRUE(engine->LoadBuildOrder());
+    }
+    void TearDown() override { Recorder::defaultJournal = nullptr; }
+};
+
+TEST_F(BuildOrderTest, LoadsByIndexAndPathAtTheStartOfTheNextFrame) {
+    int loaded = 0;
+    engine->SceneLoaded.Subscribe([&](Scene& s) { ++loaded; });
+    auto op = engine->LoadScene(0);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(engine->ActiveScene(), nullptr);
+    Step(1);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_EQ(engine->ActiveScene()->Name(), "entry");
+    EXPECT_EQ(engine->ActiveScene()->BuildIndex(), 0);
+    EXPECT_NE(engine->ActiveScene()->Find("Root_entry"), nullptr);
+
+    Step(30);
+    EXPECT_NEAR(Time::SinceLevelLoad(), 30 / 60.0, 1e-9);
+    engine->LoadScene("level_b", true);
+    Step(1);
+    EXPECT_EQ(engine->ActiveScene()->Path(), "scenes/level_b");
+    EXPECT_EQ(engine->ActiveScene()->BuildIndex(), 2);
+    EXPECT_NEAR(Time::SinceLevelLoad(), 0.0, 1e-9);
+    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "entry:Destroyed"), 1);
+
+    LogCapture log;
+    engine->LoadScene(7);
+    engine->LoadScene("scenes/nowhere");
+    EXPECT_EQ(log.Count(LogLevel::Error, "build index 7"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, "nowhere"), 1u);
+    Step(1);
+    EXPECT_EQ(engine->ActiveScene()->Name(), "level_b");
+}
+
+TEST_F(BuildOrderTest, ObjectsKeptAcrossLoadsSurviveAndStayQueryable) {
+    engine->LoadScene(0);
+    Step(1);
+    SceneObject* root = engine->ActiveScene()->Find("Root_entry");
+    SceneObject& child = engine->CreateObject("Child", &root->GetTransform());
+    engine->KeepAcrossLoads(child);  // moves the whole root
+    Ref<SceneObject> kept(root), keptChild(child);
+    engine->LoadScene(1);
+    Step(1);
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(keptChild);
+    EXPECT_EQ(&kept->GetScene(), &engine->PersistentScene());
+    EXPECT_EQ(engine->FindAll<Recorder>().size(), 2u);  // the kept one and level_a's
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "entry:Destroyed"), 0);
+}
+
+}  // namespace
+}  // namespace mw::test
