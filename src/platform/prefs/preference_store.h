@@ -1,0 +1,81 @@
+#pragma once
+// The player's saved preferences: a small typed key-value store kept in one JSON file in the data
+// folder. Main thread only. No call throws; file problems are logged once and the values stay in memory.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace mw {
+
+// Where saved data lives on the desktop: $XDG_DATA_HOME/marbleway when that is an absolute path, else
+// $HOME/.local/share/marbleway. Empty (memory only, with a warning) when neither is known. The folder is
+// not created here.
+std::filesystem::path DefaultDataFolder();
+
+class PreferenceStore {
+  public:
+    // Unsaved changes are written this many seconds of unscaled time after the first Tick that sees them.
+    static constexpr double kAutoSaveDelay = 1.0;
+    // After a failed write, Tick tries again this many seconds later rather than every frame.
+    static constexpr double kRetryDelay = 10.0;
+
+    // Loads dataFolder / "prefs.json", falling back to "prefs.json.bak" when it is corrupt. The folder is
+    // created on the first write, not here. An empty path keeps everything in memory: no file, no log.
+    explicit PreferenceStore(std::filesystem::path dataFolder);
+    // Does not write: whoever owns the store flushes it (scene loads, quit).
+    ~PreferenceStore() = default;
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // Setting a key stored with another type replaces its type. Keys and strings are UTF-8; invalid
+    // sequences are written to the file as U+FFFD.
+    void SetInt(std::string_view key, std::int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    // A missing key, or one stored with another type, answers `def`.
+    std::int32_t GetInt(std::string_view key, std::int32_t def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    std::string GetString(std::string_view key, std::string def = "") const;
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes now if anything changed since the last good write. False when the write failed (the values
+    // are kept and the store tries again later); true when nothing needed writing or memory only.
+    bool Flush();
+
+    // Called once a frame with the unscaled clock in seconds; writes unsaved changes once they are due.
+    void Tick(double unscaledNow) {
+        if (_dirty) TickWithChanges(unscaledNow);
+    }
+
+    // The preference file; empty for a memory-only store.
+    const std::filesystem::path& FilePath() const { return _file; }
+
+  private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    void Put(std::string_view key, Value value);
+    void MarkChanged();
+    void TickWithChanges(double now);
+    void Load();
+    bool Write();
+
+    std::filesystem::path _folder;
+    std::filesystem::path _file;
+    std::map<std::string, Value, std::less<>> _values;
+    bool _dirty = false;
+    bool _scheduled = false;
+    double _dueAt = 0.0;
+    // prefs.json is known to be a good copy, so it may become the backup on the next write.
+    bool _primaryGood = false;
+    // One error line per run of failed writes.
+    bool _writeFailing = false;
+};
+
+}  // namespace mw
