@@ -9,6 +9,7 @@
 //   5. modules' Input;  6. OnFrame, modules' AfterFrame, OnLateFrame;
 //   7. objects destroyed during the frame are freed;  8. modules' Render (when rendering).
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,6 +143,9 @@ public:
     AssetDatabase& Assets() { return *_assets; }
     PreferenceStore& Prefs() { return *_prefs; }
     void SetPrefs(std::unique_ptr<PreferenceStore> prefs);
+    // Where saved data lives (preferences, receipts, analytics); empty for memory-only runs.
+    const std::filesystem::path& DataFolder() const { return _dataFolder; }
+    void SetDataFolder(std::filesystem::path folder) { _dataFolder = std::move(folder); }
 
     // Internal: called by SceneObject/Component.
     void RegisterComponent(Component& c);
@@ -219,6 +223,7 @@ private:
     std::unordered_map<std::type_index, EngineModule*> _moduleIndex;
     std::unique_ptr<AssetDatabase> _assets;
     std::unique_ptr<PreferenceStore> _prefs;
+    std::filesystem::path _dataFolder;
 };
 
 template <class T>

@@ -1,0 +1,78 @@
+#include "platform/app/application.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "platform/app/automation_driver.h"
+#include "platform/app/window_loop.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+
+namespace mw {
+
+void RunHeadless(Engine& engine, const AppOptions& options) {
+    const double dt = options.frameDelta;
+    long frames = -1;
+    if (options.frames) frames = *options.frames;
+    if (options.seconds) {
+        const long bySeconds = static_cast<long>(*options.seconds / dt + 0.5);
+        frames = frames < 0 ? bySeconds : std::min(frames, bySeconds);
+    }
+    for (long i = 0; (frames < 0 || i < frames) && !engine.QuitRequested(); ++i) engine.Tick(dt);
+}
+
+int RunApplication(int argc, char** argv, const GameSetup& setup) {
+    AppOptions options;
+    if (auto exit = ParseCommandLine(argc, argv, options)) return *exit;
+    if (options.development) BuildFlavour::SetDevelopment(*options.development);
+    SetHeadlessFrameDelta(options.frameDelta);
+
+    if (setup.registerAll) setup.registerAll();
+    RegisterCoreCommands();
+
+    Engine engine;
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
+    engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));
+    engine.SetDataFolder(dataDir);
+    engine.LoadBuildOrder();
+    if (setup.configure) setup.configure(engine, options);
+    if (setup.runInstead) {
+        if (auto code = setup.runInstead(engine, options)) {
+            engine.Shutdown();
+            return *code;
+        }
+    }
+
+    if (!options.scene.empty()) {
+        engine.LoadScene(options.scene);
+    } else {
+        engine.LoadScene(0);
+    }
+
+    int code = 0;
+    if (!options.script.empty()) {
+        // The script paces the run: frames advance only when it says so.
+        engine.Tick(options.frameDelta);  // carries out the entry scene's load
+        AutomationDriver driver(engine, std::cout);
+        if (options.script == "-") {
+            driver.Run(std::cin);
+        } else {
+            std::ifstream in(options.script);
+            if (!in) {
+                Log::Error("Automation : cannot read script " + options.script);
+                code = 2;
+            } else {
+                driver.Run(in);
+            }
+        }
+    } else if (options.headless || !RunWindowed(engine, options)) {
+        RunHeadless(engine, options);
+    }
+    if (!options.screenshot.empty() && !TakeScreenshot(engine, options.screenshot)) code = code ? code : 1;
+    engine.Shutdown();
+    return code;
+}
+
+}  // namespace mw

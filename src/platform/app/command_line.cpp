@@ -1,0 +1,44 @@
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "platform/app/app_options.h"
+
+namespace mw {
+
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
+    CLI::App app{"Marbleway: a marble puzzle game", "marbleway"};
+    app.set_version_flag("--version", std::string("marbleway ") + MW_VERSION);
+    app.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
+    app.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", out.seconds, "Stop after S seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/marbleway)");
+    app.add_option("--scene", out.scene, "Start in this scene (path under assets/, e.g. scenes/level_01)");
+    bool dev = false, release = false;
+    auto* devFlag = app.add_flag("--dev", dev, "Development build behaviour: developer overlays, no interstitials");
+    app.add_flag("--release", release, "Release build behaviour")->excludes(devFlag);
+    app.add_option("--script", out.script, "Automation script: one JSON command a line (FILE, or - for stdin)");
+    app.add_option("--screenshot", out.screenshot, "Write the last frame to this PNG file");
+    std::vector<std::string> remote;
+    app.add_option("--remote", remote, "Override a remote configuration value: KEY=VALUE")->take_all();
+    app.add_flag("--autoplay", out.autoplay, "Play the levels with their designers' solutions");
+    app.add_flag("--check-levels", out.checkLevels, "Play every level's solution and report");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (dev) out.development = true;
+    if (release) out.development = false;
+    for (const std::string& kv : remote) {
+        const auto eq = kv.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            std::cerr << "--remote expects KEY=VALUE, got \"" << kv << "\"\n";
+            return 2;
+        }
+        out.remote[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace mw
