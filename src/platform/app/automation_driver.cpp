@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 
 namespace mw {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "platform/app/automation_driver.h"
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"

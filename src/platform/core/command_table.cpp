@@ -1,4 +1,4 @@
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 
 namespace mw {
 
