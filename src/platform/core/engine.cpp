@@ -176,8 +176,9 @@ void Engine::RegisterComponent(Component& c) {
     c._creationIndex = _nextCreationIndex++;
     c._inLiveList = dynamic_cast<Transform*>(&c) == nullptr;
     if (c._inLiveList) _live.push_back(&c);
-    Bucket& b = _buckets[std::type_index(typeid(c))];
-    b.items.push_back(&c);
+    auto [it, inserted] = _buckets.try_emplace(std::type_index(typeid(c)));
+    if (inserted) _bucketList.push_back(&it->second);
+    it->second.items.push_back(&c);
 }
 
 void Engine::UnregisterComponent(Component& c) {
@@ -239,16 +240,16 @@ void Engine::NotifyActiveChanged(SceneObject& o, bool active) {
 void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),
                            const std::function<void(Component*)>& fn) const {
     QueryCache& cache = _queryCache[query];
-    if (cache.bucketCount != _buckets.size()) {
-        cache.buckets.clear();
-        for (auto& [type, bucket] : _buckets) {
-            // Every member of a bucket has the same dynamic type, so one sample decides.
-            if (!bucket.items.empty() && matches(bucket.items.front())) cache.buckets.push_back(&bucket);
+    for (; cache.seen < _bucketList.size(); ++cache.seen) cache.undecided.push_back(cache.seen);
+    for (std::size_t i = 0; i < cache.undecided.size();) {
+        const Bucket* bucket = _bucketList[cache.undecided[i]];
+        if (bucket->items.empty()) {
+            ++i;
+            continue;
         }
-        // Empty buckets may match later; re-check them when they fill.
-        bool anyEmpty = false;
-        for (auto& [type, bucket] : _buckets) anyEmpty |= bucket.items.empty();
-        cache.bucketCount = anyEmpty ? 0 : _buckets.size();
+        if (matches(bucket->items.front())) cache.buckets.push_back(bucket);
+        cache.undecided[i] = cache.undecided.back();
+        cache.undecided.pop_back();
     }
     auto usable = [](Component* c) { return c && !c->_destroying && c->_owner->_activeInHierarchy; };
     if (cache.buckets.size() == 1) {

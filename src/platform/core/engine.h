@@ -161,8 +161,11 @@ private:
     struct Bucket {
         std::vector<Component*> items;  // creation order
     };
+    // Which buckets answer a query type. A bucket holds one dynamic type, so one member decides
+    // for good; a bucket seen empty stays undecided until it has a member.
     struct QueryCache {
-        std::size_t bucketCount = 0;
+        std::size_t seen = 0;              // buckets of _bucketList looked at so far
+        std::vector<std::size_t> undecided;
         std::vector<const Bucket*> buckets;
     };
     struct DelayedDestroy {
@@ -212,6 +215,7 @@ private:
     std::vector<Ref<Component>> _componentDestroyQueue;
     std::vector<DelayedDestroy> _delayedDestroys;
     std::unordered_map<std::type_index, Bucket> _buckets;
+    std::vector<Bucket*> _bucketList;  // creation order; map nodes do not move
     mutable std::unordered_map<std::type_index, QueryCache> _queryCache;
     int _iterating = 0;
 

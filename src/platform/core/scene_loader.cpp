@@ -176,7 +176,7 @@ private:
                 _ctx.Error(slot, "unknown component type \"" + type + "\"");
                 continue;
             }
-            if (dynamic_cast<Transform*>(info->createComponent().get())) {
+            if (info->isTransform) {
                 _ctx.Error(slot, "transforms go in \"transform\", not in \"components\"");
                 continue;
             }

@@ -55,6 +55,7 @@ enum class TypeKind { Component, Asset, Record };
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Record;
+    bool isTransform = false;  // a Transform type: goes in an object's "transform", not its components
     std::vector<FieldInfo> fields;
     // Components: a fresh, unattached one (SceneObject::Attach or Engine::CreateObjectWith take it).
     std::function<std::unique_ptr<Component>()> createComponent;

@@ -17,6 +17,7 @@ const TypeInfo& TypeRegistry::Register() {
     detail::CollectFields<T, T>(info.fields);
     if constexpr (std::is_base_of_v<Component, T>) {
         info.kind = TypeKind::Component;
+        info.isTransform = std::is_base_of_v<Transform, T>;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             info.createComponent = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
             info.addComponent = [](SceneObject& o) -> Component* { return &o.AddComponent<T>(); };
