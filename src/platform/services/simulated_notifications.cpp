@@ -1,0 +1,98 @@
+#include "platform/services/simulated_notifications.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/services/event_recorder.h"
+#include "platform/services/service_files.h"
+
+namespace mw {
+namespace {
+
+nlohmann::json ToJson(const ScheduledReminder& r) {
+    return {{"id", r.id},
+            {"title", r.request.title},
+            {"text", r.request.text},
+            {"smallIcon", r.request.smallIcon},
+            {"largeIcon", r.request.largeIcon},
+            {"data", r.request.data},
+            {"delaySeconds", r.request.delaySeconds},
+            {"scheduledAt", r.scheduledAt}};
+}
+
+}  // namespace
+
+SimulatedNotifications::SimulatedNotifications(const ServiceScheduler& scheduler, EventRecorder* recorder,
+                                               const std::filesystem::path& dataFolder)
+    : _scheduler(scheduler), _recorder(recorder) {
+    if (!dataFolder.empty()) _file = dataFolder / "reminders.json";
+    Load();
+}
+
+void SimulatedNotifications::Initialize() {
+    if (_recorder && !_pending.empty())
+        _recorder->Record({{"event", "cancel_all"}, {"count", _pending.size()}});
+    _pending.clear();
+    Save();
+}
+
+int SimulatedNotifications::Schedule(const ReminderRequest& request) {
+    if (!std::isfinite(request.delaySeconds) || request.delaySeconds < 0) {
+        Log::Error("SimulatedNotifications : refusing a reminder with a negative or non-finite delay");
+        return 0;
+    }
+    ScheduledReminder r{_nextId++, request, _scheduler.Now()};
+    _pending.push_back(r);
+    if (_recorder) {
+        nlohmann::json e = ToJson(r);
+        e["event"] = "schedule";
+        _recorder->Record(std::move(e));
+    }
+    Save();
+    return r.id;
+}
+
+void SimulatedNotifications::Cancel(int id) {
+    auto n = std::erase_if(_pending, [id](const ScheduledReminder& r) { return r.id == id; });
+    if (n == 0) return;
+    if (_recorder) _recorder->Record({{"event", "cancel"}, {"id", id}});
+    Save();
+}
+
+void SimulatedNotifications::Load() {
+    if (_file.empty()) return;
+    auto json = ReadJsonFile(_file, "SimulatedNotifications");
+    if (!json) return;
+    try {
+        for (auto& e : json->value("reminders", nlohmann::json::array())) {
+            ScheduledReminder r;
+            r.id = e.at("id").get<int>();
+            r.request.title = e.value("title", "");
+            r.request.text = e.value("text", "");
+            r.request.smallIcon = e.value("smallIcon", "");
+            r.request.largeIcon = e.value("largeIcon", "");
+            r.request.data = e.value("data", "");
+            r.request.delaySeconds = e.value("delaySeconds", 0.0);
+            r.scheduledAt = e.value("scheduledAt", 0.0);
+            _nextId = std::max(_nextId, r.id + 1);
+            _pending.push_back(std::move(r));
+        }
+    } catch (const nlohmann::json::exception&) {
+        Log::Error("SimulatedNotifications : " + _file.string() +
+                   " is malformed; starting with no reminders");
+        _pending.clear();
+    }
+}
+
+void SimulatedNotifications::Save() const {
+    if (_file.empty()) return;
+    nlohmann::json j{{"reminders", nlohmann::json::array()}};
+    for (const ScheduledReminder& r : _pending) j["reminders"].push_back(ToJson(r));
+    WriteFileAtomically(_file, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+                        "SimulatedNotifications");
+}
+
+}  // namespace mw

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/services/event_recorder.h"
+#include "platform/services/simulated_haptics.h"
+#include "platform/services/simulated_notifications.h"
+#include "platform/services/simulated_review.h"
+#include "service_test_support.h"
+#include "support/engine_fixture.h"
+
+namespace mw::test {
+namespace {
+
+TEST(SimulatedReview, TicketThenStarDialogThenCompletionAndATicketWorksOnce) {
+    ServiceFrames f;
+    SimulatedReview review(f.scheduler, nullptr, {});
+    std::vector<std::string> log;
+    ReviewTicket ticket;
+    review.RequestReview([&](ReviewTicket t, ReviewError e) {
+        log.push_back(std::string("ticket:") + ToString(e));
+        ticket = t;
+    });
+    EXPECT_TRUE(log.empty());
+    f.Seconds(0.25);
+    ASSERT_TRUE(ticket);
+    review.LaunchReview(ticket, [&](ReviewError e) { log.push_back(std::string("done:") + ToString(e)); });
+    ASSERT_NE(review.Screen(), nullptr);
+    EXPECT_EQ(review.Screen()->buttons.size(), 6u);
+    f.Seconds(5);
+    EXPECT_EQ(log.size(), 1u) << "the flow waits for the player";
+    EXPECT_TRUE(review.PressButton(3));
+    EXPECT_EQ(review.LastRating(), 4);
+    f.Frame();
+    review.LaunchReview(ticket, [&](ReviewError e) { log.push_back(std::string("again:") + ToString(e)); });
+    EXPECT_EQ(review.Screen(), nullptr);
+    f.Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"ticket:None", "done:None", "again:NoTicket"}));
+
+    review.ScriptRequestFailure();
+    review.RequestReview(
+        [&](ReviewTicket t, ReviewError e) { log.push_back(std::string("ticket:") + ToString(e)); });
+    f.Seconds(0.25);
+    EXPECT_EQ(log.back(), "ticket:ServiceUnavailable");
+}
+
+TEST(SimulatedNotifications, RemindersAreKeptInTheDataFolderAndInitializeCancelsThem) {
+    TempDir data;
+    ServiceFrames f;
+    f.Seconds(2);
+    EventRecorder recorder("reminders", f.clocks);
+    {
+        SimulatedNotifications n(f.scheduler, &recorder, data.Path());
+        n.Initialize();
+        const int id =
+            n.Schedule({"Relax with a juicy game!", "New levels are waiting for you with new surprises!",
+                        "icon_0", "", "", 300});
+        EXPECT_EQ(id, 1);
+        LogCapture log;
+        EXPECT_EQ(n.Schedule({"t", "x", "", "", "", -5}), 0);
+        EXPECT_EQ(log.Count(LogLevel::Error, "SimulatedNotifications"), 1u);
+    }
+    const auto file = nlohmann::json::parse(ReadText((data.Path() / "reminders.json").string()));
+    ASSERT_EQ(file["reminders"].size(), 1u);
+    EXPECT_EQ(file["reminders"][0]["title"], "Relax with a juicy game!");
+    EXPECT_EQ(file["reminders"][0]["smallIcon"], "icon_0");
+    EXPECT_EQ(file["reminders"][0]["delaySeconds"], 300.0);
+    ASSERT_EQ(recorder.Entries().size(), 1u);
+    EXPECT_EQ(recorder.Entries()[0]["event"], "schedule");
+
+    SimulatedNotifications next(f.scheduler, &recorder, data.Path());
+    ASSERT_EQ(next.Pending().size(), 1u) << "pending reminders outlive the process";
+    next.Initialize();
+    EXPECT_TRUE(next.Pending().empty());
+    EXPECT_TRUE(
+        nlohmann::json::parse(ReadText((data.Path() / "reminders.json").string()))["reminders"].empty());
+}
+
+TEST(SimulatedHaptics, PulsesAreRecordedAndRumbledOnlyWhileEnabled) {
+    ServiceFrames f;
+    EventRecorder recorder("haptics", f.clocks);
+    std::vector<float> rumbles;
+    SimulatedHaptics haptics(recorder, [&](float low, float high, int ms) { rumbles.push_back(high); });
+    haptics.Play(HapticKind::RigidImpact);
+    haptics.SetEnabled(false);
+    haptics.Play(HapticKind::HeavyImpact);
+    haptics.PlayTransient(0.5f, 0.9f);
+    haptics.SetEnabled(true);
+    LogCapture log;
+    haptics.PlayTransient(1.5f, -1.0f);
+    ASSERT_EQ(recorder.Entries().size(), 2u);
+    EXPECT_EQ(recorder.Entries()[0]["kind"], "rigid_impact");
+    EXPECT_EQ(recorder.Entries()[1]["event"], "transient");
+    EXPECT_EQ(recorder.Entries()[1]["intensity"], 1.0);
+    EXPECT_EQ(recorder.Entries()[1]["sharpness"], 0.0);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "SimulatedHaptics"), 1u);
+    EXPECT_EQ(rumbles.size(), 2u);
+}
+
+TEST(SimulatedHaptics, RumbleWithoutAnOpenControllerIsANoOp) {
+    RumbleOpenController(1, 1, 100);  // headless: SDL's controller subsystem was never started
+}
+
+}  // namespace
+}  // namespace mw::test
