@@ -8,6 +8,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/services/service_commands.h"
+#include "platform/services/services.h"
 
 namespace mw {
 
@@ -30,6 +32,7 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
 
     if (setup.registerAll) setup.registerAll();
     RegisterCoreCommands();
+    RegisterServiceCommands();
 
     Engine engine;
     const std::filesystem::path dataDir =
@@ -37,6 +40,9 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));
     engine.SetDataFolder(dataDir);
     engine.LoadBuildOrder();
+    Services& services = engine.GetModule<Services>();
+    services.Init(dataDir);
+    for (const auto& [key, value] : options.remote) services.SetRemoteOverride(key, value);
     if (setup.configure) setup.configure(engine, options);
     if (setup.runInstead) {
         if (auto code = setup.runInstead(engine, options)) {
