@@ -33,8 +33,14 @@ Engine::~Engine() {
         for (SceneObject* r : roots) FreeObject(*r);
     }
     _scenes.clear();
-    _modules.clear();
-    _moduleIndex.clear();
+    // Newest module first, each leaving the index before it goes, so a module's destructor may
+    // still reach the older modules it was built on.
+    _moduleOrder.clear();
+    while (!_modules.empty()) {
+        EngineModule* m = _modules.back().get();
+        std::erase_if(_moduleIndex, [&](const auto& kv) { return kv.second == m; });
+        _modules.pop_back();
+    }
     if (g_current == this) g_current = nullptr;
 }
 
@@ -235,6 +241,10 @@ void Engine::EndCreationBatch() {
 
 void Engine::NotifyActiveChanged(SceneObject& o, bool active) {
     ForEachModule([&](EngineModule& m) { m.ActiveChanged(o, active); });
+}
+
+void Engine::NotifyHierarchyChanged(Transform& t) {
+    ForEachModule([&](EngineModule& m) { m.HierarchyChanged(t); });
 }
 
 void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),

@@ -150,6 +150,7 @@ public:
     // Internal: called by SceneObject/Component.
     void RegisterComponent(Component& c);
     void NotifyActiveChanged(SceneObject& o, bool active);
+    void NotifyHierarchyChanged(Transform& t);
     bool InCreationBatch() const { return _batchDepth > 0; }
     void BeginCreationBatch() { ++_batchDepth; }
     // Ends a batch; the outermost end runs the creation step of everything added during it.

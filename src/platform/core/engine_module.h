@@ -7,6 +7,7 @@ namespace mw {
 class Component;
 class SceneObject;
 class Scene;
+class Transform;
 
 class EngineModule {
 public:
@@ -26,6 +27,8 @@ public:
     virtual void ComponentDestroyed(Component& component) {}
     // An object became active or inactive in the hierarchy.
     virtual void ActiveChanged(SceneObject& object, bool active) {}
+    // A transform was re-parented or moved among its siblings.
+    virtual void HierarchyChanged(Transform& transform) {}
     virtual void SceneLoaded(Scene& scene) {}
     virtual void Quit() {}
 };

@@ -121,15 +121,10 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 }
 
 void Transform::MarkWorldDirty() {
-    // Iterative: deep hierarchies must not recurse the stack away.
-    std::vector<Transform*> stack{this};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        t->_worldDirty = true;
-        ++t->_worldVersion;
-        for (Transform* c : t->_children) stack.push_back(c);
-    }
+    // Recursion depth is the hierarchy's depth; no allocation on this hot path (tweens, physics sync).
+    _worldDirty = true;
+    ++_worldVersion;
+    for (Transform* c : _children) c->MarkWorldDirty();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
@@ -180,6 +175,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     }
     MarkWorldDirty();
     Owner().RefreshActiveInHierarchy(parent ? parent->Owner().ActiveInHierarchy() : true);
+    GetEngine().NotifyHierarchyChanged(*this);
 }
 
 int Transform::SiblingIndex() const {
@@ -203,6 +199,7 @@ void Transform::SetSiblingIndex(int index) {
         s.RemoveRoot(&Owner());
         s.AddRoot(&Owner(), index);
     }
+    GetEngine().NotifyHierarchyChanged(*this);
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -1,0 +1,24 @@
+#pragma once
+// Button: raises OnClick when a press that began on it is released over it, if it is interactable
+// then. A drag that a scroll view takes over cancels the click.
+#include "platform/core/event.h"
+#include "platform/ui/selectable.h"
+
+namespace mw {
+
+class Button : public Selectable {
+    MW_COMPONENT(Button, Selectable)
+
+  public:
+    static void Describe(TypeBuilder<Button>& t);
+
+    Event<> OnClick;
+
+    // Raises OnClick as a press would, if interactable (automation, keyboard shortcuts).
+    void Click();
+
+  protected:
+    void HandleClick() override { OnClick.Raise(); }
+};
+
+}  // namespace mw

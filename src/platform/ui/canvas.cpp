@@ -1,0 +1,109 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
+#include "platform/core/log.h"
+#include "platform/ui/canvas_system.h"
+#include "platform/ui/rect_transform.h"
+
+namespace mw {
+
+void Canvas::Describe(TypeBuilder<Canvas>& t) {
+    t.Property<int>(
+        "sortOrder", [](const Canvas& c) { return c.SortOrder(); },
+        [](Canvas& c, int v) { c.SetSortOrder(v); });
+    t.Property<glm::vec2>(
+        "referenceResolution", [](const Canvas& c) { return c.ReferenceResolution(); },
+        [](Canvas& c, glm::vec2 v) { c.SetReferenceResolution(v); });
+    t.Property<float>(
+         "matchWidthOrHeight", [](const Canvas& c) { return c.MatchWidthOrHeight(); },
+         [](Canvas& c, float v) { c.SetMatchWidthOrHeight(v); })
+        .Range(0, 1);
+}
+
+void Canvas::SetSortOrder(int order) {
+    _sortOrder = order;
+    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+}
+
+void Canvas::SetReferenceResolution(glm::vec2 resolution) {
+    if (!(resolution.x > 0) || !(resolution.y > 0)) {
+        Log::Warning("Canvas : reference resolution must be positive; using 1080 x 1920");
+        resolution = {1080, 1920};
+    }
+    _referenceResolution = resolution;
+    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+}
+
+void Canvas::SetMatchWidthOrHeight(float match) {
+    _match = std::clamp(std::isfinite(match) ? match : 0.0f, 0.0f, 1.0f);
+    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+}
+
+float Canvas::ScaleFactor() const {
+    const glm::vec2 screen(GetEngine().GetModule<CanvasSystem>().ScreenSize());
+    const float logW = std::log2(screen.x / _referenceResolution.x);
+    const float logH = std::log2(screen.y / _referenceResolution.y);
+    return std::exp2(logW + (logH - logW) * _match);
+}
+
+glm::vec2 Canvas::Size() const {
+    return glm::vec2(GetEngine().GetModule<CanvasSystem>().ScreenSize()) / ScaleFactor();
+}
+
+bool Canvas::IsRoot() const {
+    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
+        if (t->Owner().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+RectTransform* Canvas::Rect() const {
+    return dynamic_cast<RectTransform*>(&GetTransform());
+}
+
+void Canvas::OnCreate() {
+    RectTransform* rt = Rect();
+    if (!rt) {
+        Log::Error("Canvas : \"" + Owner().Name() +
+                   "\" has a plain Transform; it needs a RectTransform and draws nothing");
+        return;
+    }
+    if (!rt->_rootCanvas) rt->_rootCanvas = Ref<Canvas>(this);
+    GetEngine().GetModule<CanvasSystem>().MarkDirty();
+}
+
+void Canvas::OnEnable() {
+    GetEngine().GetModule<CanvasSystem>().MarkDirty();
+}
+void Canvas::OnDisable() {
+    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+}
+
+void Canvas::OnDestroyed() {
+    if (RectTransform* rt = Rect(); rt && rt->_rootCanvas == this) rt->_rootCanvas.Reset();
+}
+
+void Canvas::PlaceRoot(RectTransform& rt) const {
+    const glm::vec2 screen(GetEngine().GetModule<CanvasSystem>().ScreenSize());
+    const float s = ScaleFactor();
+    const glm::vec3 worldPivot(screen * rt.Pivot(), 0);
+    Transform* parent = rt.Parent();
+    glm::vec3 localPos = worldPivot;
+    glm::quat localRot(1, 0, 0, 0);
+    glm::vec3 localScale(s, s, 1);
+    if (parent) {
+        // A canvas always covers the screen, wherever its object sits.
+        localPos = glm::vec3(parent->WorldToLocal() * glm::vec4(worldPivot, 1));
+        localRot = glm::inverse(parent->Rotation());
+        const glm::vec3 ps = parent->LossyScale();
+        localScale = {ps.x != 0 ? s / ps.x : s, ps.y != 0 ? s / ps.y : s, ps.z != 0 ? 1 / ps.z : 1};
+    }
+    if (rt.LocalPosition() != localPos) rt.SetLocalPosition(localPos);
+    if (rt.LocalRotation() != localRot) rt.SetLocalRotation(localRot);
+    if (rt.LocalScale() != localScale) rt.SetLocalScale(localScale);
+}
+
+}  // namespace mw

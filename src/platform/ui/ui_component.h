@@ -1,0 +1,34 @@
+#pragma once
+// Base of the canvas's own components. The canvas recognises them by role while it walks a tree, so a
+// frame's layout costs one cast per component rather than one per kind.
+#include <cstdint>
+
+#include "platform/core/component.h"
+
+namespace mw {
+
+class CanvasSystem;
+class RectTransform;
+
+enum UiRole : std::uint8_t {
+    kUiGroup = 1,
+    kUiLayout = 2,
+    kUiScroll = 4,
+    kUiSelectable = 8,
+    kUiGraphic = 16,
+};
+
+class UiComponent : public Component {
+  public:
+    virtual std::uint8_t Roles() const = 0;
+    // The object's RectTransform, or nullptr when its Transform is a plain one (the element is then
+    // ignored by the canvas, with one warning).
+    RectTransform* Rect() const;
+
+  protected:
+    CanvasSystem& System() const;
+    // Layout-affecting changes: relayout before the next query or draw.
+    void MarkLayoutDirty() const;
+};
+
+}  // namespace mw
