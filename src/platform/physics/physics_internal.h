@@ -1,0 +1,178 @@
+#pragma once
+// Bullet-side state of the physics components. Included by this folder's .cpp files only: nothing
+// outside physics sees a Bullet type.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/core/ref.h"
+#include "platform/physics/physics_world.h"
+
+namespace mw {
+class Collider;
+class RigidBody;
+class Transform;
+}  // namespace mw
+
+namespace mw::physics_detail {
+
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+
+enum class SimKind : std::uint8_t { Body, Static, Trigger };
+
+// One Bullet collision object and what it stands for. Bullet's user pointer of the object points here.
+struct Sim {
+    SimKind kind = SimKind::Static;
+    btCollisionObject* object = nullptr;  // a btRigidBody for Body
+    RigidBody* body = nullptr;            // Body: the component
+    Collider* collider = nullptr;         // Static, Trigger: the component
+    RigidBody* attachedBody = nullptr;    // Trigger: the body it rides on, or null
+    Transform* transform = nullptr;       // whose pose drives the object
+    std::uint64_t syncedVersion = 0;      // transform version last pushed or written back
+    int layer = 0;
+    bool inWorld = false;
+    bool dynamic = false;          // a body that is not kinematic (frozen ones count)
+    bool bulletKinematic = false;  // moved only by us: kinematic, or frozen on every axis
+    bool frozenAll = false;
+    bool compound = false;       // Body: the shape is a compound, contact indices name children
+    bool activeAtStart = false;  // Body: awake when the step began
+    btVector3 preStepVelocity{0, 0, 0};
+};
+
+// The collider's own shape (scaled), and its place in the world: either its own Static/Trigger object,
+// or a child of its body's shape.
+struct ColliderState {
+    Sim sim;
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    glm::vec3 builtScale{1};
+    bool builtForBody = false;
+    bool shapeDirty = true;
+    bool homeQueued = false;
+    bool registered = false;
+    bool meshErrorReported = false;
+    RigidBody* owner = nullptr;  // the body whose shape holds it (solid colliders only)
+    std::uint64_t childVersion = 0;
+    btTransform childLocal = btTransform::getIdentity();  // in the body's frame, centre of mass applied
+    float volume = 0;
+};
+
+struct BodyState {
+    Sim sim;
+    std::unique_ptr<btRigidBody> rigid;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<Collider*> children;          // solid colliders, creation order
+    std::vector<Collider*> shaped;            // those with a shape, in the order of the body shape's children
+    glm::vec3 com{0};                         // centre of mass in the object's frame
+    btVector3 frozenOrigin{0, 0, 0};          // held coordinates of frozen position axes
+    btVector3 unitInertia{0.4f, 0.4f, 0.4f};  // per kilogram, in the body frame
+    bool shapeDirty = true;
+    bool queued = false;
+    bool registered = false;
+};
+
+}  // namespace mw::physics_detail
+
+namespace mw {
+
+// The module's Bullet world and bookkeeping. Methods live in physics_world.cpp.
+struct PhysicsWorld::Impl {
+    struct Dispatcher;
+    struct PairFilter;
+    struct PairRecord {
+        std::uint64_t lo = 0, hi = 0;  // creation indices of a and b, a's the lower
+        Ref<Collider> a, b;
+        Ref<RigidBody> bodyA, bodyB;
+        bool trigger = false;
+        int collision = -1;                              // index into `collisions` for a solid enter
+        const btPersistentManifold* manifold = nullptr;  // during gathering only
+    };
+    enum class EventKind : std::uint8_t { Enter, Stay, Exit, CollisionEnter };
+    struct Event {
+        EventKind kind;
+        PairRecord pair;
+    };
+
+    Impl(PhysicsWorld& owner, Engine& engine);
+    ~Impl();
+
+    // Component registration (enable, disable, destruction).
+    void AddBody(RigidBody& rb);
+    void RemoveBody(RigidBody& rb);
+    void ForgetBody(RigidBody& rb);
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c, bool destroying);
+    void ForgetCollider(Collider& c);
+    void QueueHome(Collider& c);
+    void QueueBody(RigidBody& rb);
+    // Re-applies mass, kinematic state, constraints, damping and gravity; re-adds the body when Bullet
+    // needs it to.
+    void ApplyBodyMode(RigidBody& rb);
+
+    void Sync();
+    void Step(float dt);
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                      std::uint32_t layerMask, bool hitTriggers);
+    void ApplyGravity(const glm::vec3& g);
+    bool LayersCollide(int a, int b) const { return (layerMasks[a & 31] >> (b & 31)) & 1u; }
+
+    // Internals.
+    void AddToWorld(physics_detail::Sim& s);
+    void RemoveFromWorld(physics_detail::Sim& s);
+    void Home(Collider& c);
+    void DetachFromBody(Collider& c);
+    void RebuildBody(RigidBody& rb);
+    bool BuildShape(Collider& c, bool forBody);
+    void EnsureOwnObject(Collider& c, physics_detail::SimKind kind, RigidBody* attachedBody);
+    void PushPose(physics_detail::Sim& s);
+    void WriteBack();
+    void GatherPairs();
+    void DispatchEvents();
+    void DispatchExitsNow(Collider& gone);
+    void Deliver(Collider& self, const Ref<Collider>& other, const Ref<RigidBody>& selfBody,
+                 const Ref<RigidBody>& otherBody, EventKind kind, const Collision* collision);
+    Collider* ColliderOf(const physics_detail::Sim& s, int childIndex) const;
+    btTransform ColliderWorldPose(Collider& c) const;
+
+    PhysicsWorld& owner;
+    Engine& engine;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<PairFilter> filter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::uint32_t layerMasks[32];
+
+    std::vector<physics_detail::Sim*> sims;  // objects in the Bullet world, in the order they joined
+    std::vector<RigidBody*> bodies;          // registered, enable order
+    std::vector<Collider*> colliders;        // registered, enable order
+    std::vector<Collider*> homeQueue;
+    std::vector<RigidBody*> bodyQueue;
+    std::vector<PairRecord> previous, current;
+    std::vector<Event> events;
+    std::vector<Collision> collisions;
+    bool aabbsStale = false;
+};
+
+}  // namespace mw

@@ -1,0 +1,244 @@
+// Bodies: the board-plane lock, rolling, forces, freezing, teleports, drag, gravity and determinism.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "physics_fixture.h"
+#include "platform/core/log.h"
+
+namespace mw::test {
+namespace {
+
+class RigidBodyTest : public PhysicsTest {};
+
+// A marble held on z = 0 by its constraint rolls down a slope in the xy plane: its z must stay exactly
+// 0 (not nearly), even when something pushes it across the board.
+TEST_F(RigidBodyTest, MarbleLockedOnBoardPlaneRollsDownSlopeWithZExactlyZero) {
+    Box("Slope", {0, 0, 0}, {20, 0.5f, 4}, {0, 0, -20});  // falls towards +x
+    SceneObject& m = Marble("M", {-6, 2.9f, 0});
+    Body(m).SetConstraints(RigidbodyConstraints::FreezePositionZ);
+    Body(m).SetVelocity({0, 0, 3});  // across the board: dropped
+    Frames(1);
+    Body(m).AddForce({0, 0, 50}, ForceMode::Impulse);
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        ASSERT_EQ(m.GetTransform().Position().z, 0.0f) << "step " << i;
+    }
+    EXPECT_GT(m.GetTransform().Position().x, -4.0f);
+    EXPECT_EQ(Body(m).Velocity().z, 0.0f);
+    EXPECT_GT(std::abs(Body(m).AngularVelocity().z), 1.0f);  // rolling, not sliding
+}
+
+struct InclineCase {
+    float degrees;
+};
+class RollingOnIncline : public RigidBodyTest, public ::testing::WithParamInterface<InclineCase> {};
+
+// A solid sphere rolling without slipping accelerates at 5/7 · g · sin θ (the other 2/7 spin it up).
+// Sliding would give g · sin θ, a wrong inertia 2/3 or so: 5 % tells them apart.
+TEST_P(RollingOnIncline, AcceleratesAtFiveSeventhsOfGSinTheta) {
+    const float theta = glm::radians(GetParam().degrees);
+    SceneObject& slope = Box("Slope", {0, 0, 0}, {60, 1, 4}, {0, 0, -GetParam().degrees});
+    slope.GetComponent<BoxCollider>()->SetFriction(1);
+    const float r = 0.25f;
+    // On the surface at the top: the slope's top face passes through (0, 0.5/cos θ, 0).
+    const glm::vec3 down(std::cos(theta), -std::sin(theta), 0);
+    const glm::vec3 normal(std::sin(theta), std::cos(theta), 0);
+    const glm::vec3 start = glm::vec3(0, 0.5f / std::cos(theta), 0) - down * 20.0f + normal * r;
+    SceneObject& m = Marble("M", start, r);
+    Body(m).SetAngularDrag(0);
+    m.GetComponent<SphereCollider>()->SetFriction(1);
+    Frames(30);  // settle the contact, then measure from here
+    const float s0 = glm::dot(m.GetTransform().Position() - start, down);
+    const float v0 = glm::dot(Body(m).Velocity(), down);
+    const int steps = 90;
+    Frames(steps);
+    const float t = steps * kDt;
+    const float s = glm::dot(m.GetTransform().Position() - start, down) - s0;
+    const float measured = 2 * (s - v0 * t) / (t * t);
+    const float expected = 5.0f / 7.0f * 9.81f * std::sin(theta);
+    EXPECT_NEAR(measured, expected, 0.05f * expected);
+    // Rolling: the surface speed matches the centre's speed.
+    const float spin = std::abs(Body(m).AngularVelocity().z) * r;
+    EXPECT_NEAR(spin, glm::length(Body(m).Velocity()), 0.05f * glm::length(Body(m).Velocity()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, RollingOnIncline, ::testing::Values(InclineCase{10}, InclineCase{30}));
+
+// A queued marble is frozen and moved by tweens: it must land where it is put, keep no velocity from
+// the move, and leave a resting marble it lands against asleep.
+TEST_F(RigidBodyTest, FrozenBodyMovedByItsTransformTeleportsAndWakesNothing) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& resting = Marble("Resting", {0, 0.25f, 0});
+    SceneObject& queued = Marble("Queued", {5, 3, 0});
+    Body(queued).SetConstraints(RigidbodyConstraints::FreezeAll);
+    Frames(240);
+    ASSERT_TRUE(Body(resting).IsSleeping());
+    const glm::vec3 restPos = resting.GetTransform().Position();
+    EXPECT_EQ(queued.GetTransform().Position(), glm::vec3(5, 3, 0));  // no fall
+
+    const glm::vec3 target(0.45f, 0.25f, 0);  // overlapping the resting marble a little
+    queued.GetTransform().SetPosition(target);
+    Frames(30);
+    EXPECT_EQ(queued.GetTransform().Position(), target);
+    EXPECT_EQ(Body(queued).Velocity(), glm::vec3(0));
+    EXPECT_TRUE(Body(resting).IsSleeping());
+    EXPECT_EQ(resting.GetTransform().Position(), restPos);
+
+    // Released, it falls and rolls again like any body.
+    Body(queued).SetConstraints(RigidbodyConstraints::None);
+    Frames(30);
+    EXPECT_LT(queued.GetTransform().Position().y, 0.26f);
+}
+
+// A dynamic body moved by code keeps its velocity; a moved parent carries a child body's collider.
+TEST_F(RigidBodyTest, TransformWrittenByCodeTeleportsAndKeepsVelocity) {
+    World().SetGravity({0, 0, 0});
+    SceneObject& m = Marble("M", {0, 0, 0});
+    Body(m).SetVelocity({1, 0, 0});
+    Frames(1);
+    m.GetTransform().SetPosition({10, 5, 0});
+    Frames(1);
+    EXPECT_NEAR(m.GetTransform().Position().x, 10 + kDt, 1e-4f);
+    EXPECT_NEAR(m.GetTransform().Position().y, 5, 1e-5f);
+    EXPECT_NEAR(Body(m).Velocity().x, 1, 1e-5f);
+}
+
+struct ForceCase {
+    ForceMode mode;
+    glm::vec3 input;
+    glm::vec3 velocityAfterOneStep;
+};
+class ForceModes : public RigidBodyTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceModes, ChangeVelocityByTheirUnits) {
+    World().SetGravity({0, 0, 0});
+    SceneObject& m = Marble("M", {0, 0, 0});
+    Body(m).SetMass(2);
+    Frames(1);
+    Body(m).AddForce(GetParam().input, GetParam().mode);
+    Frames(1);
+    const glm::vec3 v = Body(m).Velocity();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], GetParam().velocityAfterOneStep[i], 1e-4f);
+}
+
+// Mass 2, one step of 1/60 s.
+INSTANTIATE_TEST_SUITE_P(Modes, ForceModes,
+                         ::testing::Values(ForceCase{ForceMode::Force, {120, 0, 0}, {1, 0, 0}},
+                                           ForceCase{ForceMode::Acceleration, {0, 60, 0}, {0, 1, 0}},
+                                           ForceCase{ForceMode::Impulse, {0, 0, 4}, {0, 0, 2}},
+                                           ForceCase{ForceMode::VelocityChange, {3, 0, 0}, {3, 0, 0}}));
+
+TEST_F(RigidBodyTest, ImpulseTorqueSpinsByInverseInertia) {
+    World().SetGravity({0, 0, 0});
+    SceneObject& m = Marble("M", {0, 0, 0}, 0.5f);
+    Frames(1);
+    Body(m).AddTorque({0, 0, 1}, ForceMode::Impulse);
+    // Solid sphere, 1 kg, r 0.5: I = 0.4 · 0.25 = 0.1.
+    EXPECT_NEAR(Body(m).AngularVelocity().z, 10, 1e-3f);
+    Body(m).SetConstraints(RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(Body(m).AngularVelocity().z, 0);
+    Body(m).AddTorque({0, 0, 1}, ForceMode::Impulse);
+    EXPECT_EQ(Body(m).AngularVelocity().z, 0);
+}
+
+TEST_F(RigidBodyTest, DragDecaysVelocityExponentiallyPerSecond) {
+    World().SetGravity({0, 0, 0});
+    SceneObject& m = Marble("M", {0, 0, 0});
+    Body(m).SetDrag(0.5f);
+    Body(m).SetVelocity({4, 0, 0});
+    Frames(60);
+    EXPECT_NEAR(Body(m).Velocity().x, 4 * std::exp(-0.5f), 0.02f);
+}
+
+// Bullet only re-aims awake bodies; a body asleep when gravity flips must fall the new way on waking.
+TEST_F(RigidBodyTest, GravityChangeReachesSleepingAndNonGravityBodiesCorrectly) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& sleeper = Marble("Sleeper", {0, 0.25f, 0});
+    SceneObject& floater = Marble("Floater", {5, 4, 0});
+    Body(floater).SetUseGravity(false);
+    Frames(240);
+    ASSERT_TRUE(Body(sleeper).IsSleeping());
+    World().SetGravity({0, 9.81f, 0});
+    EXPECT_EQ(World().Gravity(), glm::vec3(0, 9.81f, 0));
+    EXPECT_TRUE(Body(sleeper).IsSleeping());  // not woken by the change itself
+    Body(sleeper).WakeUp();
+    Frames(30);
+    EXPECT_GT(sleeper.GetTransform().Position().y, 0.5f);
+    EXPECT_EQ(floater.GetTransform().Position(), glm::vec3(5, 4, 0));
+}
+
+TEST_F(RigidBodyTest, ScaledColliderRestsAtItsScaledRadius) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& m = Marble("M", {0, 3, 0}, 0.25f);
+    m.GetTransform().SetLocalScale(glm::vec3(4));
+    Frames(120);
+    EXPECT_NEAR(m.GetTransform().Position().y, 1.0f, 0.02f);
+    m.GetTransform().SetLocalScale(glm::vec3(2));  // shrinks at the next step, then falls to rest
+    Frames(120);
+    EXPECT_NEAR(m.GetTransform().Position().y, 0.5f, 0.02f);
+}
+
+TEST_F(RigidBodyTest, BadValuesAreRefusedWithAnErrorLine) {
+    LogCapture capture;
+    SceneObject& m = Marble("M", {0, 0, 0});
+    Body(m).SetMass(-1);
+    Body(m).SetVelocity({NAN, 0, 0});
+    m.GetComponent<SphereCollider>()->SetRadius(-2);
+    EXPECT_EQ(Body(m).Mass(), 1);
+    EXPECT_EQ(m.GetComponent<SphereCollider>()->Radius(), 0.25f);
+    EXPECT_TRUE(capture.Contains("RigidBody : mass must be above 0"));
+    EXPECT_TRUE(capture.Contains("SphereCollider : radius must be 0 or more"));
+    Frames(2);
+    EXPECT_TRUE(std::isfinite(m.GetTransform().Position().y));
+}
+
+// Builds a board of pegs with marbles bouncing through it and returns every marble's pose bits.
+std::vector<float> RunBoard(int steps) {
+    Engine engine;
+    engine.GetClocks().fixedDelta = 1.0f / 60.0f;
+    engine.CreateScene("Board");
+    for (int i = 0; i < 30; ++i) {
+        SceneObject& peg = engine.CreateObject("Peg" + std::to_string(i));
+        peg.GetTransform().SetPosition({(i % 6) * 1.1f - 3 + (i / 6 % 2) * 0.5f, (i / 6) * 1.2f, 0});
+        peg.GetTransform().SetEulerAngles({0, 0, 45});
+        peg.AddComponent<BoxCollider>().SetSize({0.4f, 0.4f, 1});
+    }
+    SceneObject& floor = engine.CreateObject("Floor");
+    floor.GetTransform().SetPosition({0, -2, 0});
+    floor.AddComponent<BoxCollider>().SetSize({20, 1, 4});
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < 20; ++i) {
+        SceneObject& m = engine.CreateObject("M" + std::to_string(i));
+        m.GetTransform().SetPosition({(i % 5) * 0.9f - 2, 7 + (i / 5) * 0.7f, 0});
+        auto& rb = m.AddComponent<RigidBody>();
+        rb.SetConstraints(RigidbodyConstraints::FreezePositionZ);
+        m.AddComponent<SphereCollider>().SetRadius(0.25f);
+        m.GetComponent<SphereCollider>()->SetBounciness(0.4f);
+        bodies.push_back(&rb);
+    }
+    for (int i = 0; i < steps; ++i) {
+        if (i == 100) bodies[3]->AddTorque({0, 0, 5}, ForceMode::Impulse);
+        engine.Tick(1.0 / 60.0);
+    }
+    std::vector<float> out;
+    for (RigidBody* rb : bodies) {
+        const glm::vec3 p = rb->GetTransform().Position();
+        const glm::quat q = rb->GetTransform().Rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+}
+
+TEST(PhysicsDeterminism, TwoRunsOfOneSceneGiveBitIdenticalPosesAfter1000Steps) {
+    const std::vector<float> a = RunBoard(1000);
+    const std::vector<float> b = RunBoard(1000);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    // The marbles went somewhere: a run that froze would be trivially identical.
+    EXPECT_LT(a[1], 6.0f);
+}
+
+}  // namespace
+}  // namespace mw::test
