@@ -1,10 +1,9 @@
 #include "game/game_registry.h"
 
-#include "platform/core/type_registry_impl.h"
-
 namespace mw::game {
 
-void RegisterAll() { RegisterTypes<Transform>(); }
+// The game's own types and commands; the engine registers its own before this runs.
+void RegisterAll() {}
 
 GameSetup MakeGameSetup() {
     GameSetup setup;

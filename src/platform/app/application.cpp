@@ -1,17 +1,54 @@
 #include "platform/app/application.h"
 
+#include <dlfcn.h>
+
 #include <fstream>
 #include <iostream>
 
+#include "platform/animation/animator.h"
 #include "platform/app/automation_driver.h"
+#include "platform/input/input_commands.h"
+#include "platform/physics/physics_commands.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_types.h"
+#include "platform/time/time_commands.h"
+#include "platform/ui/ui_types.h"
 #include "platform/app/window_loop.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/type_registry_impl.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/service_commands.h"
 #include "platform/services/services.h"
 
 namespace mw {
+namespace {
+
+// Sanitizer builds: SDL unloads the GL driver at exit, after which the leak checker can no longer
+// tell the driver's own allocations from ours. Keeping the driver loaded keeps them nameable (see
+// tests/lsan.supp).
+void PinGraphicsDriverForLeakChecks() {
+#if defined(__SANITIZE_ADDRESS__)
+    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_LOCAL);
+#endif
+}
+
+}  // namespace
+
+void RegisterEngineTypesAndCommands() {
+    RegisterTypes<Transform>();
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterAnimationTypes();
+    RegisterCoreCommands();
+    RegisterTimeCommands();
+    RegisterPhysicsCommands();
+    RegisterInputCommands();
+    RegisterRenderCommands();
+    RegisterServiceCommands();
+}
 
 void RunHeadless(Engine& engine, const AppOptions& options) {
     const double dt = options.frameDelta;
@@ -25,14 +62,14 @@ void RunHeadless(Engine& engine, const AppOptions& options) {
 }
 
 int RunApplication(int argc, char** argv, const GameSetup& setup) {
+    PinGraphicsDriverForLeakChecks();
     AppOptions options;
     if (auto exit = ParseCommandLine(argc, argv, options)) return *exit;
     if (options.development) BuildFlavour::SetDevelopment(*options.development);
     SetHeadlessFrameDelta(options.frameDelta);
 
+    RegisterEngineTypesAndCommands();
     if (setup.registerAll) setup.registerAll();
-    RegisterCoreCommands();
-    RegisterServiceCommands();
 
     Engine engine;
     const std::filesystem::path dataDir =
@@ -73,7 +110,12 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
                 driver.Run(in);
             }
         }
-    } else if (options.headless || !RunWindowed(engine, options)) {
+    } else if (!options.headless && RunWindowed(engine, options)) {
+        // The window loop took its own screenshot before closing.
+        engine.Shutdown();
+        return code;
+    } else {
+        if (!options.headless) Log::Warning("Application : no window could be opened; running headless");
         RunHeadless(engine, options);
     }
     if (!options.screenshot.empty() && !TakeScreenshot(engine, options.screenshot)) code = code ? code : 1;

@@ -21,6 +21,9 @@ struct GameSetup {
 
 int RunApplication(int argc, char** argv, const GameSetup& setup);
 
+// The engine's own component and asset types and driver commands (tests that need them call it).
+void RegisterEngineTypesAndCommands();
+
 // Frame loop without a window: `frames` or `seconds` of virtual time (1/60 s a frame by default), or
 // until the game asks to quit. A pure function of its inputs.
 void RunHeadless(Engine& engine, const AppOptions& options);

@@ -1,0 +1,954 @@
+#include "platform/render/gl_backend.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/asset_database.h"
+#include "platform/core/log.h"
+#include "platform/render/frame_builder.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas_draw_list.h"
+
+namespace mw {
+namespace {
+
+// ---- shaders (GLSL 3.30 core and GLSL ES 3.00 alike; the version line is prepended) ----
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iParams;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vEmission;
+out vec4 vParams;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
+    vWorld = world.xyz;
+    vUv = aUv;
+    vColor = iColor;
+    vEmission = iEmission;
+    vParams = iParams;
+    vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vEmission;
+in vec4 vParams;
+in vec4 vShadow;
+layout(location = 0) out vec4 oColor;
+uniform int uShading;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform int uHasShadow;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir[2];
+uniform vec3 uLightColor[2];
+uniform int uLightCount;
+uniform vec3 uAmbient;
+uniform vec3 uEnvTop;
+uniform vec3 uEnvBottom;
+
+float ShadowFactor() {
+    if (uHasShadow == 0 || vEmission.a < 0.5) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, p.z - 0.002));
+    return mix(1.0 - uShadowStrength, 1.0, sum / 9.0);
+}
+
+vec3 Environment(vec3 dir) {
+    vec3 c = mix(uEnvBottom, uEnvTop, smoothstep(-0.6, 0.8, dir.y));
+    // A soft studio window, so glossy surfaces always catch a highlight.
+    c += vec3(0.55) * pow(max(dot(dir, normalize(vec3(-0.45, 0.65, -0.6))), 0.0), 20.0);
+    return c;
+}
+
+void main() {
+    vec4 base = vColor * texture(uTexture, vUv);
+    if (uShading == 3) {
+        oColor = vec4(base.rgb + vEmission.rgb, base.a);
+        return;
+    }
+    vec3 N = normalize(vNormal);
+    if (!gl_FrontFacing) N = -N;
+    vec3 V = normalize(uCameraPos - vWorld);
+    float NdotV = max(dot(N, V), 0.0);
+    float gloss = vParams.x;
+    float rim = vParams.y;
+    float refl = vParams.z;
+    float shadow = ShadowFactor();
+    vec3 hemi = mix(uEnvBottom, uEnvTop, N.y * 0.5 + 0.5);
+    vec3 ambient = uAmbient * (0.6 + 0.4 * hemi);
+    vec3 diffuse = vec3(0.0);
+    vec3 spec = vec3(0.0);
+    float shininess = exp2(1.0 + gloss * 10.0);
+    for (int i = 0; i < 2; ++i) {
+        if (i >= uLightCount) break;
+        vec3 L = -uLightDir[i];
+        float s = i == 0 ? shadow : 1.0;
+        diffuse += uLightColor[i] * max((dot(N, L) + 0.35) / 1.35, 0.0) * s;
+        vec3 H = normalize(L + V);
+        spec += uLightColor[i] * pow(max(dot(N, H), 0.0), shininess) * s;
+    }
+    float fresnel = pow(1.0 - NdotV, 5.0);
+    vec3 env = Environment(reflect(-V, N));
+    vec3 rimLight = rim * pow(1.0 - NdotV, 2.5) * hemi;
+    vec3 color;
+    float alpha = base.a;
+    if (uShading == 0) {
+        color = base.rgb * (ambient + diffuse) + spec * gloss * 0.35 + env * refl * (0.04 + 0.96 * fresnel) + rimLight;
+    } else if (uShading == 1) {
+        color = base.rgb * (ambient * 0.9 + diffuse * 0.85) + spec * (0.3 + gloss) +
+                env * max(refl, 0.15) * (0.1 + 0.9 * fresnel) + rimLight;
+    } else {
+        color = base.rgb * (ambient * 0.4 + diffuse * 0.3) + env * max(refl, 0.4) * (0.15 + 0.85 * fresnel) +
+                spec * (0.4 + gloss) + rimLight;
+        alpha = clamp(base.a * 0.4 + fresnel * 0.7 + dot(spec, vec3(0.3)), 0.0, 1.0);
+    }
+    oColor = vec4(color + vEmission.rgb, alpha);
+}
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kDepthFs = R"(
+void main() {}
+)";
+
+const char* kBackgroundVs = R"(
+out float vT;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vT = p.y * 0.5;
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+const char* kBackgroundFs = R"(
+in float vT;
+layout(location = 0) out vec4 oColor;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+void main() { oColor = mix(uBottom, uTop, clamp(vT, 0.0, 1.0)); }
+)";
+
+const char* kDynamicVs = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kDynamicFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+uniform int uParticles;
+uniform int uTextured;
+uniform sampler2D uTexture;
+void main() {
+    vec4 c = vColor;
+    if (uParticles == 1) {
+        if (uTextured == 1) {
+            c *= texture(uTexture, vUv);
+        } else {
+            float d = length(vUv * 2.0 - 1.0);
+            c.a *= 1.0 - smoothstep(0.45, 1.0, d);
+        }
+    } else {
+        float e = 1.0 - abs(vUv.y * 2.0 - 1.0);
+        c.a *= smoothstep(0.0, 0.6, e);
+    }
+    if (c.a <= 0.002) discard;
+    oColor = c;
+}
+)";
+
+const char* kCanvasVs = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in vec4 aFill;
+layout(location = 6) in vec4 aClip;
+uniform vec2 uCanvasSize;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vFill;
+out vec4 vClip;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = aColor;
+    vShape = aShape;
+    vFill = aFill;
+    vClip = aClip;
+    gl_Position = vec4(aPosition / uCanvasSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kCanvasFs = R"(
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vFill;
+in vec4 vClip;
+layout(location = 0) out vec4 oColor;
+uniform sampler2D uTexture;
+uniform vec2 uPixelScale;
+void main() {
+    vec2 frag = gl_FragCoord.xy / uPixelScale;
+    if (vClip.z > vClip.x && vClip.w > vClip.y &&
+        (frag.x < vClip.x || frag.x > vClip.z || frag.y < vClip.y || frag.y > vClip.w)) discard;
+    vec2 half_ = vShape.xy;
+    if (vFill.x > 0.5 && vFill.x < 1.5) {
+        float f = (vLocal.x + half_.x) / max(2.0 * half_.x, 1e-4);
+        if (vFill.z > 0.5) f = 1.0 - f;
+        if (f > vFill.y) discard;
+    } else if (vFill.x > 1.5) {
+        float a = atan(vLocal.x, -vLocal.y);
+        if (a < 0.0) a += 6.28318530718;
+        float f = a / 6.28318530718;
+        if (vFill.z > 0.5) f = 1.0 - f;
+        if (f > vFill.y) discard;
+    }
+    vec4 c = vColor;
+    if (vShape.w > 0.5) {
+        vec4 t = texture(uTexture, vUv);
+        c *= vFill.w > 0.5 ? vec4(1.0, 1.0, 1.0, t.r) : t;
+    }
+    float r = vShape.z;
+    if (r > 0.0) {
+        vec2 q = abs(vLocal) - (half_ - vec2(r));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (c.a <= 0.0) discard;
+    oColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const std::string& source) {
+    GLuint s = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("Renderer : shader does not compile: ") + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const std::string& header, const char* vs, const char* fs) {
+    GLuint v = Compile(GL_VERTEX_SHADER, header + vs);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("Renderer : shader does not link: ") + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<const Mesh> source;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    std::uint64_t version = 0;
+    std::weak_ptr<const CanvasTexture> source;
+};
+
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+}  // namespace
+
+struct GlBackend::Impl {
+    bool ready = false;
+    bool gles = false;
+    AssetDatabase* assets = nullptr;
+    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, dynamicProgram = 0, canvasProgram = 0;
+    GLuint emptyVao = 0;
+    GLuint instanceVbo = 0;
+    GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
+    GLuint canvasVao = 0, canvasVbo = 0, canvasIbo = 0;
+    GLuint whiteTexture = 0;
+    GLuint shadowFbo = 0, shadowMap = 0;
+    int shadowSize = 0;
+    Target offscreen;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes;
+    std::unordered_map<int, GLuint> materialTextures;
+    std::unordered_map<const CanvasTexture*, GpuTexture> canvasTextures;
+    std::vector<float> scratch;
+    std::vector<std::uint8_t> pixelScratch;
+    std::uint64_t frame = 0;
+    int draws = 0;
+
+    // Uniform locations.
+    struct {
+        GLint viewProj, lightViewProj, normalOffset, shading, texture, shadowMap, hasShadow, shadowStrength,
+            shadowTexel, cameraPos, lightDir, lightColor, lightCount, ambient, envTop, envBottom;
+    } mu{};
+    GLint depthLightViewProj = -1, bgTop = -1, bgBottom = -1;
+    GLint dynViewProj = -1, dynParticles = -1, dynTextured = -1, dynTexture = -1;
+    GLint canvasSize = -1, canvasTexture = -1, canvasPixelScale = -1;
+
+    GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    GLuint MaterialTexture(int key);
+    GLuint CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame);
+    void EnsureShadowMap(int size);
+    void EnsureTarget(int w, int h);
+    void BindInstances(std::uint32_t first);
+    void DrawBatch(const MeshBatch& b);
+    void Sweep();
+};
+
+GlBackend::GlBackend() : _impl(std::make_unique<Impl>()) {}
+GlBackend::~GlBackend() = default;
+bool GlBackend::Ready() const {
+    return _impl->ready;
+}
+
+bool GlBackend::Init(bool gles, AssetDatabase* assets) {
+    Impl& g = *_impl;
+    if (g.ready) return true;
+    g.gles = gles;
+    g.assets = assets;
+    const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp "
+                                      "int;\nprecision highp sampler2DShadow;\n"
+                                    : "#version 330 core\n";
+    g.meshProgram = Link(header, kMeshVs, kMeshFs);
+    g.depthProgram = Link(header, kDepthVs, kDepthFs);
+    g.backgroundProgram = Link(header, kBackgroundVs, kBackgroundFs);
+    g.dynamicProgram = Link(header, kDynamicVs, kDynamicFs);
+    g.canvasProgram = Link(header, kCanvasVs, kCanvasFs);
+    if (!g.meshProgram || !g.depthProgram || !g.backgroundProgram || !g.dynamicProgram || !g.canvasProgram) {
+        Shutdown();
+        return false;
+    }
+    auto& u = g.mu;
+    const GLuint p = g.meshProgram;
+    u.viewProj = glGetUniformLocation(p, "uViewProj");
+    u.lightViewProj = glGetUniformLocation(p, "uLightViewProj");
+    u.normalOffset = glGetUniformLocation(p, "uNormalOffset");
+    u.shading = glGetUniformLocation(p, "uShading");
+    u.texture = glGetUniformLocation(p, "uTexture");
+    u.shadowMap = glGetUniformLocation(p, "uShadowMap");
+    u.hasShadow = glGetUniformLocation(p, "uHasShadow");
+    u.shadowStrength = glGetUniformLocation(p, "uShadowStrength");
+    u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
+    u.cameraPos = glGetUniformLocation(p, "uCameraPos");
+    u.lightDir = glGetUniformLocation(p, "uLightDir");
+    u.lightColor = glGetUniformLocation(p, "uLightColor");
+    u.lightCount = glGetUniformLocation(p, "uLightCount");
+    u.ambient = glGetUniformLocation(p, "uAmbient");
+    u.envTop = glGetUniformLocation(p, "uEnvTop");
+    u.envBottom = glGetUniformLocation(p, "uEnvBottom");
+    g.depthLightViewProj = glGetUniformLocation(g.depthProgram, "uLightViewProj");
+    g.bgTop = glGetUniformLocation(g.backgroundProgram, "uTop");
+    g.bgBottom = glGetUniformLocation(g.backgroundProgram, "uBottom");
+    g.dynViewProj = glGetUniformLocation(g.dynamicProgram, "uViewProj");
+    g.dynParticles = glGetUniformLocation(g.dynamicProgram, "uParticles");
+    g.dynTextured = glGetUniformLocation(g.dynamicProgram, "uTextured");
+    g.dynTexture = glGetUniformLocation(g.dynamicProgram, "uTexture");
+    g.canvasSize = glGetUniformLocation(g.canvasProgram, "uCanvasSize");
+    g.canvasTexture = glGetUniformLocation(g.canvasProgram, "uTexture");
+    g.canvasPixelScale = glGetUniformLocation(g.canvasProgram, "uPixelScale");
+
+    glGenVertexArrays(1, &g.emptyVao);
+    glGenBuffers(1, &g.instanceVbo);
+
+    glGenVertexArrays(1, &g.dynamicVao);
+    glGenBuffers(1, &g.dynamicVbo);
+    glGenBuffers(1, &g.dynamicIbo);
+    glBindVertexArray(g.dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.dynamicVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.dynamicIbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          (void*)offsetof(DynamicVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          (void*)offsetof(DynamicVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DynamicVertex),
+                          (void*)offsetof(DynamicVertex, color));
+
+    glGenVertexArrays(1, &g.canvasVao);
+    glGenBuffers(1, &g.canvasVbo);
+    glGenBuffers(1, &g.canvasIbo);
+    glBindVertexArray(g.canvasVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.canvasVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.canvasIbo);
+    const GLsizei cs = sizeof(CanvasVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, local));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, cs, (void*)offsetof(CanvasVertex, color));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, shape));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, fill));
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, clip));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &g.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, g.whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    g.ready = true;
+    return true;
+}
+
+void GlBackend::Shutdown() {
+    Impl& g = *_impl;
+    auto delProgram = [](GLuint& p) {
+        if (p) glDeleteProgram(p);
+        p = 0;
+    };
+    delProgram(g.meshProgram);
+    delProgram(g.depthProgram);
+    delProgram(g.backgroundProgram);
+    delProgram(g.dynamicProgram);
+    delProgram(g.canvasProgram);
+    for (auto& [id, m] : g.meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    g.meshes.clear();
+    for (auto& [k, t] : g.materialTextures)
+        if (t != g.whiteTexture) glDeleteTextures(1, &t);
+    g.materialTextures.clear();
+    for (auto& [k, t] : g.canvasTextures) glDeleteTextures(1, &t.id);
+    g.canvasTextures.clear();
+    const GLuint buffers[] = {g.instanceVbo, g.dynamicVbo, g.dynamicIbo, g.canvasVbo, g.canvasIbo};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    const GLuint vaos[] = {g.emptyVao, g.dynamicVao, g.canvasVao};
+    for (GLuint v : vaos)
+        if (v) glDeleteVertexArrays(1, &v);
+    if (g.whiteTexture) glDeleteTextures(1, &g.whiteTexture);
+    if (g.shadowMap) glDeleteTextures(1, &g.shadowMap);
+    if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+    if (g.offscreen.fbo) glDeleteFramebuffers(1, &g.offscreen.fbo);
+    if (g.offscreen.color) glDeleteRenderbuffers(1, &g.offscreen.color);
+    if (g.offscreen.depth) glDeleteRenderbuffers(1, &g.offscreen.depth);
+    Abandon();
+}
+
+void GlBackend::Abandon() {
+    AssetDatabase* assets = _impl->assets;
+    *_impl = Impl{};
+    _impl->assets = assets;
+}
+
+GpuMesh& GlBackend::Impl::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+    GpuMesh& gm = meshes[mesh->Id()];
+    if (gm.vao && gm.version == mesh->Version()) return gm;
+    const bool fresh = gm.vao == 0;
+    if (fresh) {
+        glGenVertexArrays(1, &gm.vao);
+        glGenBuffers(1, &gm.vbo);
+        glGenBuffers(1, &gm.ibo);
+    }
+    gm.source = mesh;
+    gm.version = mesh->Version();
+    const std::size_t n = mesh->positions.size();
+    scratch.resize(n * 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        float* v = &scratch[i * 8];
+        v[0] = mesh->positions[i].x;
+        v[1] = mesh->positions[i].y;
+        v[2] = mesh->positions[i].z;
+        const glm::vec3 nrm = i < mesh->normals.size() ? mesh->normals[i] : glm::vec3(0, 1, 0);
+        v[3] = nrm.x;
+        v[4] = nrm.y;
+        v[5] = nrm.z;
+        const glm::vec2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : glm::vec2(0);
+        v[6] = uv.x;
+        v[7] = uv.y;
+    }
+    glBindVertexArray(gm.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data(),
+                 fresh ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (int a = 3; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    return gm;
+}
+
+void GlBackend::Impl::BindInstances(std::uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const std::size_t base = static_cast<std::size_t>(first) * sizeof(InstanceData);
+    const GLsizei stride = sizeof(InstanceData);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + sizeof(glm::vec4) * c));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(InstanceData, emission)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(InstanceData, params)));
+}
+
+void GlBackend::Impl::DrawBatch(const MeshBatch& b) {
+    GpuMesh& gm = MeshFor(b.mesh);
+    glBindVertexArray(gm.vao);
+    BindInstances(b.firstInstance);
+    const SubMesh sm = b.mesh->GetSubMesh(b.subMesh);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                            (void*)(static_cast<std::size_t>(sm.indexStart) * sizeof(std::uint32_t)),
+                            static_cast<GLsizei>(b.instanceCount));
+    ++draws;
+}
+
+GLuint GlBackend::Impl::MaterialTexture(int key) {
+    if (key <= 0) return whiteTexture;
+    if (auto it = materialTextures.find(key); it != materialTextures.end()) return it->second;
+    GLuint id = whiteTexture;
+    const std::string& path = Material::TexturePath(key);
+    std::optional<std::filesystem::path> file = assets ? ConfineAssetFile(*assets, path) : std::nullopt;
+    std::optional<RgbaImage> img = file ? ReadImageFile(file->string()) : std::nullopt;
+    if (img) {
+        // Files run top to bottom; texture coordinates start at the bottom.
+        const std::size_t row = static_cast<std::size_t>(img->width) * 4;
+        pixelScratch.resize(img->rgba.size());
+        for (int y = 0; y < img->height; ++y)
+            std::copy_n(&img->rgba[static_cast<std::size_t>(y) * row], row,
+                        &pixelScratch[static_cast<std::size_t>(img->height - 1 - y) * row]);
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixelScratch.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    } else {
+        Log::Error("Renderer : texture \"" + path + "\" is not available; drawing white");
+    }
+    materialTextures[key] = id;
+    return id;
+}
+
+GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame) {
+    if (!tex) return whiteTexture;
+    GpuTexture& gt = canvasTextures[tex];
+    if (gt.id && gt.version == tex->version) return gt.id;
+    for (const auto& keep : frame.canvasTextures)
+        if (keep.get() == tex) gt.source = keep;
+    if (!gt.id) glGenTextures(1, &gt.id);
+    gt.version = tex->version;
+    glBindTexture(GL_TEXTURE_2D, gt.id);
+    const int ch = tex->channels == 1 ? 1 : 4;
+    const std::size_t row = static_cast<std::size_t>(tex->width) * ch;
+    const std::size_t need = row * static_cast<std::size_t>(tex->height);
+    pixelScratch.assign(need, 0);
+    // Rows arrive top to bottom; v = 0 is the bottom of the picture.
+    for (int y = 0; y < tex->height; ++y) {
+        const std::size_t src = static_cast<std::size_t>(y) * row;
+        if (src + row > tex->pixels.size()) break;
+        std::copy_n(&tex->pixels[src], row,
+                    &pixelScratch[static_cast<std::size_t>(tex->height - 1 - y) * row]);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (ch == 1)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width, tex->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     pixelScratch.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixelScratch.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return gt.id;
+}
+
+void GlBackend::Impl::EnsureShadowMap(int size) {
+    if (shadowMap && shadowSize == size) return;
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    if (shadowMap) glDeleteTextures(1, &shadowMap);
+    glGenTextures(1, &shadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    shadowSize = size;
+}
+
+void GlBackend::Impl::EnsureTarget(int w, int h) {
+    if (offscreen.fbo && offscreen.width == w && offscreen.height == h) return;
+    if (!offscreen.fbo) {
+        glGenFramebuffers(1, &offscreen.fbo);
+        glGenRenderbuffers(1, &offscreen.color);
+        glGenRenderbuffers(1, &offscreen.depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, offscreen.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, offscreen.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offscreen.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, offscreen.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("Renderer : the off-screen target is incomplete");
+    offscreen.width = w;
+    offscreen.height = h;
+}
+
+void GlBackend::Impl::Sweep() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = canvasTextures.begin(); it != canvasTextures.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = canvasTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool offscreen) {
+    Impl& g = *_impl;
+    if (!g.ready || frame.width <= 0 || frame.height <= 0) return 0;
+    g.draws = 0;
+    if (++g.frame % 240 == 0) g.Sweep();
+    GLuint target = 0;
+    if (offscreen) {
+        g.EnsureTarget(frame.width, frame.height);
+        target = g.offscreen.fbo;
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(InstanceData)),
+                 frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);
+    glBindVertexArray(g.dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.dynamicVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.dynamicVertices.size() * sizeof(DynamicVertex)),
+                 frame.dynamicVertices.empty() ? nullptr : frame.dynamicVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.dynamicIndices.size() * 4),
+                 frame.dynamicIndices.empty() ? nullptr : frame.dynamicIndices.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+
+    const bool anyShadow =
+        std::any_of(frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),
+                    [](const CameraPass& p) { return p.light.shadows; });
+    if (anyShadow) g.EnsureShadowMap(std::clamp(settings.shadowMapSize, 256, 4096));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Always start from a known picture; cameras that clear nothing draw over black.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    for (std::size_t pi = 0; pi < frame.passCount; ++pi) {
+        const CameraPass& pass = frame.passes[pi];
+        const LightSetup& light = pass.light;
+
+        if (light.shadows && !pass.shadowBatches.empty()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+            glViewport(0, 0, g.shadowSize, g.shadowSize);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.0f);
+            glUseProgram(g.depthProgram);
+            glUniformMatrix4fv(g.depthLightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+            for (const MeshBatch& b : pass.shadowBatches) g.DrawBatch(b);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, frame.width, frame.height);
+        }
+
+        switch (pass.clear) {
+            case CameraClear::Color:
+                glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.clearColor.a);
+                glDepthMask(GL_TRUE);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::Gradient:
+                glDepthMask(GL_TRUE);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glDisable(GL_DEPTH_TEST);
+                glDisable(GL_BLEND);
+                glDisable(GL_CULL_FACE);
+                glUseProgram(g.backgroundProgram);
+                glUniform4f(g.bgTop, pass.top.r, pass.top.g, pass.top.b, pass.top.a);
+                glUniform4f(g.bgBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b, pass.bottom.a);
+                glBindVertexArray(g.emptyVao);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                ++g.draws;
+                break;
+            case CameraClear::DepthOnly:
+                glDepthMask(GL_TRUE);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::Nothing:
+                break;
+        }
+
+        glUseProgram(g.meshProgram);
+        glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+        glUniformMatrix4fv(g.mu.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+        glUniform1f(g.mu.normalOffset, 0.02f);
+        glUniform3fv(g.mu.cameraPos, 1, glm::value_ptr(pass.position));
+        glUniform3fv(g.mu.lightDir, 2, glm::value_ptr(light.direction[0]));
+        glUniform3fv(g.mu.lightColor, 2, glm::value_ptr(light.color[0]));
+        glUniform1i(g.mu.lightCount, light.count);
+        glUniform3fv(g.mu.ambient, 1, glm::value_ptr(light.ambient));
+        glUniform3f(g.mu.envTop, pass.top.r, pass.top.g, pass.top.b);
+        glUniform3f(g.mu.envBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b);
+        const bool shadowOn = light.shadows && !pass.shadowBatches.empty();
+        glUniform1i(g.mu.hasShadow, shadowOn ? 1 : 0);
+        glUniform1f(g.mu.shadowStrength, light.shadowStrength);
+        glUniform2f(g.mu.shadowTexel, 1.0f / static_cast<float>(std::max(1, g.shadowSize)),
+                    1.0f / static_cast<float>(std::max(1, g.shadowSize)));
+        glUniform1i(g.mu.texture, 0);
+        glUniform1i(g.mu.shadowMap, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowOn ? g.shadowMap : 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        int lastShading = -1, lastTexture = -1;
+        auto setLook = [&](const MeshBatch& b) {
+            if (static_cast<int>(b.shading) != lastShading) {
+                glUniform1i(g.mu.shading, static_cast<int>(b.shading));
+                lastShading = static_cast<int>(b.shading);
+            }
+            if (b.texture != lastTexture) {
+                glBindTexture(GL_TEXTURE_2D, g.MaterialTexture(b.texture));
+                lastTexture = b.texture;
+            }
+        };
+        for (const MeshBatch& b : pass.opaque) {
+            setLook(b);
+            g.DrawBatch(b);
+        }
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const MeshBatch& b : pass.transparent) {
+            setLook(b);
+            if (b.shading == Shading::Glass) {
+                // Inside walls first, then the near side over them.
+                glCullFace(GL_FRONT);
+                g.DrawBatch(b);
+                glCullFace(GL_BACK);
+            }
+            g.DrawBatch(b);
+        }
+
+        if (!pass.dynamic.empty()) {
+            glDisable(GL_CULL_FACE);
+            glUseProgram(g.dynamicProgram);
+            glUniformMatrix4fv(g.dynViewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+            glUniform1i(g.dynTexture, 0);
+            glBindVertexArray(g.dynamicVao);
+            for (const DynamicBatch& b : pass.dynamic) {
+                if (b.additive)
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                else
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glUniform1i(g.dynParticles, b.particles ? 1 : 0);
+                glUniform1i(g.dynTextured, b.texture > 0 ? 1 : 0);
+                glBindTexture(GL_TEXTURE_2D, g.MaterialTexture(b.texture));
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                               (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
+                ++g.draws;
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+    }
+
+    if (!frame.canvasBatches.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(g.canvasProgram);
+        glUniform2f(g.canvasSize, frame.canvasSize.x, frame.canvasSize.y);
+        glUniform2f(g.canvasPixelScale, static_cast<float>(frame.width) / std::max(1.0f, frame.canvasSize.x),
+                    static_cast<float>(frame.height) / std::max(1.0f, frame.canvasSize.y));
+        glUniform1i(g.canvasTexture, 0);
+        glBindVertexArray(g.canvasVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.canvasVbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(frame.canvasVertices.size() * sizeof(CanvasVertex)),
+                     frame.canvasVertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.canvasIndices.size() * 4),
+                     frame.canvasIndices.data(), GL_STREAM_DRAW);
+        for (const CanvasBatch& b : frame.canvasBatches) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, g.CanvasTextureFor(b.texture, frame));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                           (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
+            ++g.draws;
+        }
+        glBindVertexArray(0);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glUseProgram(0);
+    return g.draws;
+}
+
+std::optional<RgbaImage> GlBackend::ReadOffscreen(int width, int height) {
+    Impl& g = *_impl;
+    if (!g.ready || !g.offscreen.fbo || width != g.offscreen.width || height != g.offscreen.height)
+        return std::nullopt;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.offscreen.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    RgbaImage img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    g.pixelScratch.resize(img.rgba.size());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, g.pixelScratch.data());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&g.pixelScratch[static_cast<std::size_t>(height - 1 - y) * row], row,
+                    &img.rgba[static_cast<std::size_t>(y) * row]);
+    return img;
+}
+
+}  // namespace mw

@@ -1,0 +1,22 @@
+#pragma once
+// Small enums shared by the render components and their JSON forms (names in render_codecs.h).
+#include <cstdint>
+
+namespace mw {
+
+// How a material is lit. Glossy: strong highlight, environment reflection and rim (marbles).
+// Glass: see-through with a fresnel edge and reflections (tubes); always drawn transparent.
+enum class Shading : std::uint8_t { Lit, Glossy, Glass, Unlit };
+
+enum class CameraClear : std::uint8_t { Color, Gradient, DepthOnly, Nothing };
+
+enum class LightType : std::uint8_t { Directional, Ambient };
+
+enum class BlendStyle : std::uint8_t { Cut, EaseInOut, Linear, EaseIn, EaseOut };
+
+enum class ParticleShape : std::uint8_t { Point, Sphere, Hemisphere, Cone };
+
+// What a particle effect does with its object once it has played out and its last particle died.
+enum class ParticleStopAction : std::uint8_t { None, Disable, Destroy };
+
+}  // namespace mw

@@ -1,0 +1,7 @@
+#pragma once
+namespace mw {
+// Registers every component and asset type of the render folder with the type registry.
+void RegisterRenderTypes();
+// Registers the automation commands "screenshot", "render_stats", "devgui_items", "devgui_press".
+void RegisterRenderCommands();
+}  // namespace mw

@@ -1,0 +1,101 @@
+#pragma once
+// Renderer: the engine module that draws the frame. Its Render hook (after the frame's logic, only
+// when the engine renders) draws every enabled camera in ascending Depth, then the canvas draw list,
+// then the developer overlays, into the attached window, and presents it. Without a window and
+// without an off-screen request it does nothing.
+//
+// Wiring (window loop): window.Open(); renderer.AttachWindow(&window); engine.SetRendering(true).
+// Canvas: SetCanvasSource(&list) once (the list is read at every render; its owner keeps it alive
+// and fills it during the frame or in a Render hook of a lower Order()), or SubmitCanvas(list) to
+// hand over a copy that stays until the next submission.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/core/color.h"
+#include "platform/core/engine_module.h"
+#include "platform/render/rgba_image.h"
+
+namespace mw {
+
+class Engine;
+class Window;
+class Camera;
+struct CanvasDrawList;
+
+struct RenderStats {
+    int drawCalls = 0;  // GL draws issued (or planned, for BuildFrame) for the frame
+    int cameras = 0;
+    int meshBatches = 0;
+    int instances = 0;
+    int trailVertices = 0;
+    int particles = 0;
+    int canvasQuads = 0;
+    int devGuiDraws = 0;
+};
+
+struct RenderSettings {
+    bool shadows = true;
+    int shadowMapSize = 2048;
+    // Used when the scene has no ambient light.
+    Color defaultAmbient{0.42f, 0.42f, 0.46f, 1};
+    bool drawDevGui = true;  // development builds only, in any case
+};
+
+// Overrides for one off-screen render of a camera (captures).
+struct CameraRenderOptions {
+    std::optional<Color> clearColor;  // solid clear instead of the camera's background
+    std::optional<std::uint32_t> cullingMask;
+    bool drawCanvas = false;
+};
+
+class Renderer : public EngineModule {
+  public:
+    explicit Renderer(Engine& engine);
+    ~Renderer() override;
+
+    // Drawn after every other module's Render hook.
+    int Order() const override { return 1000; }
+    void Render() override;
+
+    // The window drawn into; nullptr detaches. The window must outlive the attachment.
+    void AttachWindow(Window* window);
+    Window* AttachedWindow() const { return _window; }
+
+    void SetCanvasSource(const CanvasDrawList* list) { _canvasSource = list; }
+    void SubmitCanvas(const CanvasDrawList& list);
+    // The list the next render draws (source, else the last submission), or nullptr.
+    const CanvasDrawList* CanvasList() const;
+
+    // Makes sure a GL context exists: the attached window's, else a hidden off-screen window of
+    // our own. False (one error line) when no context can be had.
+    bool EnsureGpu();
+    bool HasGpu() const;
+
+    // The whole frame (cameras, canvas, overlays) at the given size (0: the screen's) into an
+    // off-screen target, read back. nullopt without GL.
+    std::optional<RgbaImage> RenderFrameToImage(int width = 0, int height = 0);
+    // One camera alone into a width x height target with a 24-bit depth buffer, read back.
+    std::optional<RgbaImage> RenderCameraToImage(Camera& camera, int width, int height,
+                                                 const CameraRenderOptions& options = {});
+
+    // Prepares the frame's draw lists on the CPU without touching GL (tests, benchmarks); the
+    // stats say what a render would draw.
+    const RenderStats& BuildFrame(int width = 0, int height = 0);
+    const RenderStats& LastStats() const { return _stats; }
+    RenderSettings& Settings() { return _settings; }
+
+    // The renderer of the running engine (Engine::Current()), created on demand; nullptr without one.
+    static Renderer* Current();
+
+  private:
+    struct Impl;
+    Engine& _engine;
+    Window* _window = nullptr;
+    const CanvasDrawList* _canvasSource = nullptr;
+    RenderSettings _settings;
+    RenderStats _stats;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace mw

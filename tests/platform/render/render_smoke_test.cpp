@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/scene_object.h"
+#include "platform/devgui/dev_gui.h"
+#include "platform/render/camera.h"
+#include "platform/render/capture.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screen.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/ui/canvas_draw_list.h"
+#include "support/engine_fixture.h"
+
+namespace mw {
+namespace {
+
+bool Near(const Color& a, const Color& b, float tol = 0.03f) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+class Overlay : public Component {
+    MW_COMPONENT(Overlay, Component)
+  public:
+    void OnFrame() override { DevGui::Box({0, 0, 90, 40}, "box"); }
+};
+
+// A small scene: a camera in front of the board plane looking along +z, an unlit red quad at the
+// centre, a background of a known colour.
+class RenderSmokeTest : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        Log::SetConsoleEnabled(false);
+        Screen::SetVirtualSize(90, 195);
+        SceneObject& cam = engine->CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.GetTransform().SetPosition({0, 0, -10});
+        camera = &cam.AddComponent<Camera>();
+        camera->ClearMode = CameraClear::Color;
+        camera->BackgroundColor = {0, 0, 1, 1};
+        SceneObject& quad = engine->CreateObject("Quad");
+        quad.GetTransform().SetLocalScale({2, 2, 1});
+        auto& r = quad.AddComponent<MeshRenderer>();
+        r.SetMesh("quad");
+        r.SetMaterial(0, std::make_shared<Material>(Color{1, 0, 0, 1}, Shading::Unlit));
+        renderer = &engine->GetModule<Renderer>();
+        if (!renderer->EnsureGpu()) GTEST_SKIP() << "no GL context on this machine";
+    }
+    void TearDown() override { Screen::SetVirtualSize(1080, 2340); }
+
+    Camera* camera = nullptr;
+    Renderer* renderer = nullptr;
+};
+
+TEST_F(RenderSmokeTest, ScreenshotShowsTheSceneAtTheScreenSize) {
+    Step();
+    const auto file = assets.Path() / "shots" / "frame.png";
+    ASSERT_TRUE(Capture::Screenshot(*engine, file.string()));
+    auto img = ReadImageFile(file.string());
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 90);
+    EXPECT_EQ(img->height, 195);
+    EXPECT_TRUE(Near(img->Pixel(45, 97), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(img->Pixel(2, 2), {0, 0, 1, 1}));
+}
+
+TEST_F(RenderSmokeTest, LayersAndVisibilityHideRenderers) {
+    MeshRenderer* quad = engine->ActiveScene()->Find("Quad")->GetComponent<MeshRenderer>();
+    quad->Owner().SetLayer(5);
+    camera->CullingMask = ~(1u << 5);
+    auto img = Capture::CameraImage(*camera, 64, 64);
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(Near(img->Pixel(32, 32), {0, 0, 1, 1}));
+    camera->CullingMask = ~0u;
+    quad->SetEnabled(false);
+    img = Capture::CameraImage(*camera, 64, 64, Color{0, 1, 0, 1});
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(Near(img->Pixel(32, 32), {0, 1, 0, 1}));
+    quad->SetEnabled(true);
+    img = Capture::CameraImage(*camera, 64, 64);
+    EXPECT_TRUE(Near(img->Pixel(32, 32), {1, 0, 0, 1}));
+}
+
+TEST_F(RenderSmokeTest, TransparentCaptureKeepsOnlyTheObject) {
+    auto img = Capture::TransparentCameraImage(*camera, 64, 64);
+    ASSERT_TRUE(img);
+    EXPECT_NEAR(img->Pixel(32, 32).a, 1, 0.02);
+    EXPECT_TRUE(Near(img->Pixel(32, 32), {1, 0, 0, 1}));
+    EXPECT_NEAR(img->Pixel(1, 1).a, 0, 0.02);
+}
+
+TEST_F(RenderSmokeTest, CanvasIsDrawnOverTheSceneFromTheBottomLeft) {
+    CanvasDrawList list;
+    CanvasCommand cmd;
+    cmd.center = {10, 10};
+    cmd.size = {16, 16};
+    cmd.color = {0, 1, 0, 1};
+    list.commands.push_back(cmd);
+    // A textured quad over the centre: an alpha-only texture that is half transparent.
+    auto tex = std::make_shared<CanvasTexture>();
+    tex->width = 2;
+    tex->height = 2;
+    tex->channels = 1;
+    tex->pixels = {128, 128, 128, 128};
+    CanvasCommand textured;
+    textured.center = {45, 97};
+    textured.size = {20, 20};
+    textured.color = {1, 1, 1, 1};
+    textured.texture = tex;
+    list.commands.push_back(textured);
+    renderer->SubmitCanvas(list);
+    auto img = renderer->RenderFrameToImage();
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(Near(img->PixelFromBottom(10, 10), {0, 1, 0, 1}));
+    EXPECT_TRUE(Near(img->PixelFromBottom(10, 60), {0, 0, 1, 1}));
+    EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {1, 0.5f, 0.5f, 1}, 0.05f));
+}
+
+TEST_F(RenderSmokeTest, LitGlossyGlassTrailsAndParticlesAllDraw) {
+    camera->ClearMode = CameraClear::Gradient;
+    engine->CreateObject("Sun").AddComponent<Light>().GetTransform().SetEulerAngles({50, 30, 0});
+    const Shading looks[] = {Shading::Lit, Shading::Glossy, Shading::Glass};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = engine->CreateObject("Ball" + std::to_string(i));
+        o.GetTransform().SetPosition({-2.0f + 2.0f * i, 3, 0});
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.SetMesh("sphere");
+        r.SetMaterial(0, std::make_shared<Material>(Color{0.2f, 0.5f, 1, 1}, looks[i]));
+        auto& t = o.AddComponent<TrailRenderer>();
+        t.Time = 1;
+    }
+    SceneObject& fx = engine->CreateObject("Fx");
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.Bursts = {ParticleBurst{}};
+    for (int f = 0; f < 5; ++f) {
+        for (int i = 0; i < 3; ++i)
+            engine->ActiveScene()->Find("Ball" + std::to_string(i))->GetTransform().Translate({0, -0.3f, 0});
+        Step();
+    }
+    auto img = renderer->RenderFrameToImage();
+    ASSERT_TRUE(img);
+    const RenderStats& s = renderer->LastStats();
+    EXPECT_GT(s.trailVertices, 0);
+    EXPECT_GT(s.particles, 0);
+    // gradient + shadows (2 meshes) + opaque (2 batches) + glass (2) + trails + particles + quad batch
+    EXPECT_GE(s.drawCalls, 7);
+    // Not blank: the picture holds more than the background.
+    int lit = 0;
+    const Color bg = img->Pixel(0, 0);
+    for (int y = 0; y < img->height; y += 3)
+        for (int x = 0; x < img->width; x += 3) lit += !Near(img->Pixel(x, y), bg, 0.1f);
+    EXPECT_GT(lit, 50);
+}
+
+TEST_F(RenderSmokeTest, DevelopmentOverlaysDrawOverTheFrame) {
+    BuildFlavour::SetDevelopment(true);
+    DevGui::SetFrameTimeVisible(false);
+    engine->CreateObject("Overlay").AddComponent<Overlay>();
+    Step();
+    auto img = renderer->RenderFrameToImage();
+    ASSERT_TRUE(img);
+    EXPECT_GT(renderer->LastStats().devGuiDraws, 0);
+    EXPECT_FALSE(Near(img->PixelFromBottom(45, 5), {0, 0, 1, 1}, 0.05f));
+    DevGui::SetFrameTimeVisible(true);
+}
+
+}  // namespace
+}  // namespace mw

@@ -1,0 +1,128 @@
+// Frame cost of the renderer on the CPU: a board of 300 meshes, 60 glossy marbles with trails, 200
+// particles and a full canvas. "Build" plans the frame (culling, batching, instance data, trail and
+// particle geometry, canvas quads) without GL; "BuildAndSubmit" adds the GL calls into an
+// off-screen target without waiting for the GPU. Counters: draw calls per frame, instances.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screen.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/ui/canvas_draw_list.h"
+
+namespace mw {
+namespace {
+
+struct BoardScene {
+    std::unique_ptr<Engine> engine;
+    CanvasDrawList canvas;
+    std::vector<Transform*> marbles;
+
+    BoardScene() {
+        Log::SetConsoleEnabled(false);
+        Screen::SetVirtualSize(1080, 2340);
+        engine = std::make_unique<Engine>();
+        engine->CreateScene("Bench");
+        SceneObject& cam = engine->CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.GetTransform().SetPosition({0, 0, -38});
+        cam.AddComponent<Camera>();
+        engine->CreateObject("Sun").AddComponent<Light>().GetTransform().SetEulerAngles({50, 20, 0});
+        auto& ambient = engine->CreateObject("Ambient").AddComponent<Light>();
+        ambient.Type = LightType::Ambient;
+
+        auto board = std::make_shared<Material>(Color{0.95f, 0.92f, 0.98f, 1});
+        auto edge = std::make_shared<Material>(Color{0.5f, 0.7f, 1, 1});
+        auto glass = std::make_shared<Material>(Color{0.8f, 0.9f, 1, 0.3f}, Shading::Glass);
+        const char* pieces[] = {"box", "tube", "tube_curved", "cylinder", "box", "tube"};
+        for (int i = 0; i < 300; ++i) {
+            SceneObject& o = engine->CreateObject("Piece" + std::to_string(i));
+            o.GetTransform().SetPosition(
+                {static_cast<float>(i % 15) - 7, static_cast<float>(i / 15) - 10, 0.5f});
+            o.GetTransform().SetLocalScale(glm::vec3(0.8f));
+            auto& r = o.AddComponent<MeshRenderer>();
+            r.SetMesh(pieces[i % 6]);
+            r.SetMaterial(0, i % 6 == 1 || i % 6 == 2 ? glass : (i % 2 ? edge : board));
+        }
+        for (int i = 0; i < 60; ++i) {
+            SceneObject& o = engine->CreateObject("Marble" + std::to_string(i));
+            o.GetTransform().SetPosition(
+                {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) * 2 - 6, -0.5f});
+            auto& r = o.AddComponent<MeshRenderer>();
+            r.SetMesh("sphere");
+            auto m = std::make_shared<Material>(i % 2 ? Color{0.2f, 0.45f, 1, 1} : Color{1, 0.85f, 0.2f, 1},
+                                                Shading::Glossy);
+            m->Smoothness = 0.9f;
+            m->Reflectivity = 0.6f;
+            r.SetMaterial(0, m);
+            auto& t = o.AddComponent<TrailRenderer>();
+            t.Time = 0.5f;
+            t.MinVertexDistance = 0.05f;
+            marbles.push_back(&o.GetTransform());
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto& ps = engine->CreateObject("Fx" + std::to_string(i)).AddComponent<ParticleSystem>();
+            ps.Looping = true;
+            ps.StartLifetime = FloatRange(5);
+            ps.Bursts = {ParticleBurst{0, 50, 50, 1, 0.01f}};
+            ps.Duration = 100;
+        }
+        auto atlas = std::make_shared<CanvasTexture>();
+        atlas->width = atlas->height = 256;
+        atlas->channels = 1;
+        atlas->pixels.assign(256 * 256, 255);
+        for (int i = 0; i < 150; ++i) {
+            CanvasCommand c;
+            c.center = {static_cast<float>(i % 10) * 100 + 50, static_cast<float>(i / 10) * 150 + 60};
+            c.size = {90, 60};
+            c.cornerRadius = i % 3 == 0 ? 12.0f : 0.0f;
+            if (i % 2) c.texture = atlas;
+            canvas.commands.push_back(c);
+        }
+        // Fill the trails with half a second of motion.
+        for (int f = 0; f < 40; ++f) Step();
+        engine->GetModule<Renderer>().SetCanvasSource(&canvas);
+    }
+    void Step() {
+        for (Transform* t : marbles) t->Translate({0, -0.05f, 0});
+        engine->Tick(1.0 / 60.0);
+    }
+};
+
+void Build(benchmark::State& state) {
+    BoardScene scene;
+    Renderer& r = scene.engine->GetModule<Renderer>();
+    for (auto _ : state) benchmark::DoNotOptimize(r.BuildFrame(1080, 2340));
+    const RenderStats& s = r.BuildFrame(1080, 2340);
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["particles"] = s.particles;
+    state.counters["trailVerts"] = s.trailVertices;
+    state.counters["canvasQuads"] = s.canvasQuads;
+}
+BENCHMARK(Build)->Unit(benchmark::kMillisecond);
+
+void BuildAndSubmit(benchmark::State& state) {
+    BoardScene scene;
+    Renderer& r = scene.engine->GetModule<Renderer>();
+    r.Settings().drawDevGui = false;
+    if (!r.EnsureGpu()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(r.RenderCameraToImage(*Camera::Main(), 8, 8));
+    state.counters["drawCalls"] = r.LastStats().drawCalls;
+}
+BENCHMARK(BuildAndSubmit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mw
