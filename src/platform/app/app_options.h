@@ -11,6 +11,7 @@ struct AppOptions {
     std::optional<long> frames;     // stop after this many frames
     std::optional<double> seconds;  // stop after this much unscaled time
     std::string dataDir;            // empty: the desktop default
+    std::string assetsDir;          // empty: the assets/ folder the build was made from
     std::string scene;              // start here instead of the build's entry scene
     std::optional<bool> development;
     std::string script;             // automation script file, "-" for standard input

@@ -71,7 +71,7 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     RegisterEngineTypesAndCommands();
     if (setup.registerAll) setup.registerAll();
 
-    Engine engine;
+    Engine engine(options.assetsDir);
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
     engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));

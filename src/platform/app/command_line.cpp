@@ -13,6 +13,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
     app.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--seconds", out.seconds, "Stop after S seconds")->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/marbleway)");
+    app.add_option("--assets", out.assetsDir, "Folder of the game's authored data (default: the build's assets/)")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--scene", out.scene, "Start in this scene (path under assets/, e.g. scenes/level_01)");
     bool dev = false, release = false;
     auto* devFlag = app.add_flag("--dev", dev, "Development build behaviour: developer overlays, no interstitials");
