@@ -422,7 +422,8 @@ void FrameBuilder::BuildCanvas(const CanvasDrawList& list, FrameData& out) {
         for (const glm::vec2& k : corners) {
             const glm::vec2 local = k * half;
             const glm::vec2 rotated{local.x * c - local.y * s, local.x * s + local.y * c};
-            const glm::vec2 uv{k.x < 0 ? cmd.uv.x : cmd.uv.z, k.y < 0 ? cmd.uv.y : cmd.uv.w};
+            // Image space: (u0, v0) at the quad's top-left, v counting rows down from the first.
+            const glm::vec2 uv{k.x < 0 ? cmd.uv.x : cmd.uv.z, k.y < 0 ? cmd.uv.w : cmd.uv.y};
             out.canvasVertices.push_back({cmd.center + rotated, uv, local, col, shape, fill, cmd.clip});
         }
         out.canvasIndices.insert(out.canvasIndices.end(),

@@ -645,14 +645,10 @@ GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameDa
     const int ch = tex->channels == 1 ? 1 : 4;
     const std::size_t row = static_cast<std::size_t>(tex->width) * ch;
     const std::size_t need = row * static_cast<std::size_t>(tex->height);
+    // Canvas textures keep their rows as they come (first row at v = 0): the canvas's uv rectangles
+    // are in image space.
     pixelScratch.assign(need, 0);
-    // Rows arrive top to bottom; v = 0 is the bottom of the picture.
-    for (int y = 0; y < tex->height; ++y) {
-        const std::size_t src = static_cast<std::size_t>(y) * row;
-        if (src + row > tex->pixels.size()) break;
-        std::copy_n(&tex->pixels[src], row,
-                    &pixelScratch[static_cast<std::size_t>(tex->height - 1 - y) * row]);
-    }
+    std::copy_n(tex->pixels.data(), std::min(need, tex->pixels.size()), pixelScratch.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (ch == 1)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width, tex->height, 0, GL_RED, GL_UNSIGNED_BYTE,

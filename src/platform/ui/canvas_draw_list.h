@@ -14,7 +14,8 @@
 
 namespace mw {
 
-// CPU-side pixels the renderer uploads once per `version` change (font atlases, sprites).
+// CPU-side pixels the renderer uploads once per `version` change (font atlases, sprites), first row
+// at the top of the picture.
 struct CanvasTexture {
     int width = 0;
     int height = 0;
@@ -34,7 +35,8 @@ struct CanvasCommand {
     // Rounded-rectangle corner radius in pixels (size/2 on both axes gives a circle). Drawn without a
     // texture, anti-aliased.
     float cornerRadius = 0;
-    // Optional texture with the quad's uv rectangle (min, max).
+    // Optional texture with the quad's uv rectangle in image space: (u0, v0) is sampled at the quad's
+    // top-left corner and (u1, v1) at its bottom-right; v = 0 is the first row of `pixels`.
     std::shared_ptr<const CanvasTexture> texture;
     glm::vec4 uv{0, 0, 1, 1};
     // Partial fill (images with fill amount): the part beyond `fillAmount` is not drawn.
