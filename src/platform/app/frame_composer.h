@@ -11,7 +11,7 @@ class Engine;
 
 class FrameComposer : public EngineModule {
 public:
-    explicit FrameComposer(Engine& engine) : _engine(engine) {}
+    explicit FrameComposer(Engine& engine);
     // Before the canvas (input phase) and before the renderer (render phase).
     int Order() const override { return -100; }
 
