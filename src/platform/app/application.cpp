@@ -7,6 +7,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/app/automation_driver.h"
+#include "platform/app/collider_picking.h"
 #include "platform/app/frame_composer.h"
 #include "platform/input/input_commands.h"
 #include "platform/physics/physics_commands.h"
@@ -79,6 +80,7 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     engine.SetDataFolder(dataDir);
     engine.LoadBuildOrder();
     engine.GetModule<FrameComposer>();  // keeps the canvas at the screen's size from the first frame
+    engine.GetModule<ColliderPicking>();
     Services& services = engine.GetModule<Services>();
     services.Init(dataDir);
     for (const auto& [key, value] : options.remote) services.SetRemoteOverride(key, value);
