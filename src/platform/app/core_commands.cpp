@@ -14,13 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-SceneObject& FindObject(Engine& e, const std::string& path) {
-    if (Scene* s = e.ActiveScene())
-        if (SceneObject* o = s->Find(path)) return *o;
-    if (SceneObject* o = e.PersistentScene().Find(path)) return *o;
-    throw CommandError("no object \"" + path + "\"");
-}
-
 Component& FindComponent(SceneObject& o, const std::string& type) {
     if (type == o.GetTransform().TypeName() || type == "Transform") return o.GetTransform();
     for (auto& c : o.Components())
@@ -140,7 +133,7 @@ void RegisterCoreCommands() {
     });
     t.Add("read_field", "{path, component, field?}: a field (or all fields) through the type table",
           [](Engine& e, const json& r) {
-              SceneObject& o = FindObject(e, Arg<std::string>(r, "path"));
+              SceneObject& o = ObjectArg(e, r);
               Component& c = FindComponent(o, Arg<std::string>(r, "component"));
               const TypeInfo& info = InfoOf(c);
               SaveContext save;
@@ -152,7 +145,7 @@ void RegisterCoreCommands() {
           });
     t.Add("write_field", "{path, component, field, value}: sets a field as a designer would",
           [](Engine& e, const json& r) {
-              SceneObject& o = FindObject(e, Arg<std::string>(r, "path"));
+              SceneObject& o = ObjectArg(e, r);
               Component& c = FindComponent(o, Arg<std::string>(r, "component"));
               const TypeInfo& info = InfoOf(c);
               const FieldInfo* f = info.FindField(Arg<std::string>(r, "field"));
@@ -169,7 +162,7 @@ void RegisterCoreCommands() {
               return json{{"value", f->write(info.fromBase(&c), save)}};
           });
     t.Add("set_active", "{path, active}", [](Engine& e, const json& r) {
-        FindObject(e, Arg<std::string>(r, "path")).SetActive(Arg<bool>(r, "active"));
+        ObjectArg(e, r).SetActive(Arg<bool>(r, "active"));
         return json::object();
     });
 

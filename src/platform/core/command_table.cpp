@@ -1,5 +1,7 @@
 #include "platform/core/command_table.h"
 
+#include "platform/core/engine.h"
+
 namespace mw {
 
 CommandTable& CommandTable::Global() {
@@ -20,6 +22,13 @@ std::map<std::string, std::string> CommandTable::List() const {
     std::map<std::string, std::string> out;
     for (auto& [name, e] : _commands) out[name] = e.help;
     return out;
+}
+
+SceneObject& ObjectArg(Engine& engine, const nlohmann::json& request, const char* name) {
+    const auto path = Arg<std::string>(request, name);
+    SceneObject* o = engine.FindObject(path);
+    if (!o) throw CommandError("no object \"" + path + "\"");
+    return *o;
 }
 
 }  // namespace mw

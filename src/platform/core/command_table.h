@@ -54,4 +54,8 @@ T Arg(const nlohmann::json& request, const char* name, T fallback) {
     return request.contains(name) ? Arg<T>(request, name) : fallback;
 }
 
+class SceneObject;
+// The object named by the request's path field (Engine::FindObject), or a CommandError.
+SceneObject& ObjectArg(Engine& engine, const nlohmann::json& request, const char* name = "path");
+
 }  // namespace mw

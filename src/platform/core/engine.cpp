@@ -417,6 +417,12 @@ void Engine::FlushDestroyed() {
     }
 }
 
+SceneObject* Engine::FindObject(std::string_view path) const {
+    if (_activeScene)
+        if (SceneObject* o = _activeScene->Find(path)) return o;
+    return _persistent->Find(path);
+}
+
 void Engine::KeepAcrossLoads(SceneObject& object) {
     SceneObject& root = object.GetTransform().Root()->Owner();
     Scene& from = root.GetScene();

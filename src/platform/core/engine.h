@@ -97,6 +97,9 @@ public:
     void Destroy(Component& component);
     void DestroyImmediate(SceneObject& object);
     void DestroyImmediate(Component& component);
+    // The object at a "Root/Child" path in the active scene, else among the kept objects; nullptr when
+    // there is none. Names only: paths never reach the file system.
+    SceneObject* FindObject(std::string_view path) const;
     // Moves the object's root to the persistent scene.
     void KeepAcrossLoads(SceneObject& object);
 

@@ -14,12 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-SceneObject& FindObject(Engine& e, const std::string& path) {
-    if (Scene* s = e.ActiveScene())
-        if (SceneObject* o = s->Find(path)) return *o;
-    if (SceneObject* o = e.PersistentScene().Find(path)) return *o;
-    throw CommandError("no object \"" + path + "\"");
-}
 
 glm::vec2 PointArg(const json& r) {
     const float x = Arg<float>(r, "x");
@@ -76,7 +70,7 @@ void RegisterInputCommands() {
           });
     t.Add("press_ui", "{path}: taps the centre of a canvas element; refused when it cannot take the press",
           [](Engine& e, const json& r) {
-              SceneObject& o = FindObject(e, Arg<std::string>(r, "path"));
+              SceneObject& o = ObjectArg(e, r);
               auto& in = e.GetModule<InputModule>();
               IPointerRouter* router = in.PointerRouter();
               if (!router) throw CommandError("there is no canvas");
@@ -89,7 +83,7 @@ void RegisterInputCommands() {
           });
     t.Add("press_collider", "{path}: sends pointer down, then up and up-as-button, to an object's components",
           [](Engine& e, const json& r) {
-              SceneObject& o = FindObject(e, Arg<std::string>(r, "path"));
+              SceneObject& o = ObjectArg(e, r);
               if (!o.ActiveInHierarchy())
                   throw CommandError("\"" + Arg<std::string>(r, "path") + "\" is inactive");
               e.GetModule<InputModule>().PressObject(o);

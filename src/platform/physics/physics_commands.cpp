@@ -29,12 +29,6 @@ glm::vec3 ReadVec(const nlohmann::json& request, const char* name) {
     return v;
 }
 
-// Paths are looked up by name in the loaded scenes only; they never reach the file system.
-SceneObject* FindObject(Engine& engine, const std::string& path) {
-    if (Scene* s = engine.ActiveScene())
-        if (SceneObject* o = s->Find(path)) return o;
-    return engine.PersistentScene().Find(path);
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ void RegisterPhysicsCommands() {
               "{\"path\": \"Object/Path\"} -> position, velocity, angularVelocity, sleeping of its RigidBody",
               [](Engine& engine, const nlohmann::json& request) -> nlohmann::json {
                   const auto path = Arg<std::string>(request, "path");
-                  SceneObject* o = FindObject(engine, path);
+                  SceneObject* o = engine.FindObject(path);
                   if (!o) throw CommandError("no object at \"" + path + "\"");
                   RigidBody* rb = o->GetComponent<RigidBody>();
                   if (!rb) throw CommandError("\"" + path + "\" has no RigidBody");
