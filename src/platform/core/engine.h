@@ -239,7 +239,7 @@ T* Scene::FindFirst() const {
     T* best = nullptr;
     std::vector<int> bestKey, key;
     _engine->ForEachOf<T>([&](T& c) {
-        SceneObject& o = static_cast<Component&>(c).Owner();
+        SceneObject& o = dynamic_cast<Component&>(c).Owner();
         if (&o.GetScene() != this) return;
         // Key: sibling indices from the root down; lexicographic order is depth-first order.
         key.clear();

@@ -18,7 +18,7 @@ constexpr Color kBarFill{1.0f, 0.78f, 0.15f, 1.0f};
 constexpr Color kTitle{0.08f, 0.08f, 0.1f, 1.0f};
 constexpr Color kButtonText = Color::White();
 
-void Quad(CanvasDrawList& list, const ScreenRect& r, Color color, float radius) {
+void Quad(CanvasDrawList& list, const ServiceRect& r, Color color, float radius) {
     CanvasCommand c;
     c.center = r.center;
     c.size = r.size;
@@ -49,7 +49,7 @@ const char* ToString(ServiceScreenKind kind) {
     return "unknown";
 }
 
-bool ScreenRect::Contains(glm::vec2 p) const {
+bool ServiceRect::Contains(glm::vec2 p) const {
     return std::abs(p.x - center.x) <= size.x * 0.5f && std::abs(p.y - center.y) <= size.y * 0.5f;
 }
 
@@ -109,7 +109,7 @@ void DrawScreen(const SimulatedScreen& screen, glm::vec2 screenSize, CanvasDrawL
         const float done = screen.totalSeconds > 0
                                ? std::clamp(1.0f - screen.secondsLeft / screen.totalSeconds, 0.0f, 1.0f)
                                : 1.0f;
-        ScreenRect fill = l.countdownBar;
+        ServiceRect fill = l.countdownBar;
         fill.size.x *= done;
         fill.center.x = l.countdownBar.center.x - (l.countdownBar.size.x - fill.size.x) * 0.5f;
         if (fill.size.x > 0) Quad(list, fill, kBarFill, fill.size.y * 0.5f);

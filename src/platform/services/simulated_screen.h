@@ -42,7 +42,7 @@ struct SimulatedScreen {
     bool fullScreen = true;
 };
 
-struct ScreenRect {
+struct ServiceRect {
     glm::vec2 center{0};
     glm::vec2 size{0};
     bool Contains(glm::vec2 p) const;
@@ -52,13 +52,13 @@ struct ScreenRect {
 // hit-testing both use it, so what is seen is what is pressed.
 struct ScreenLayout {
     static constexpr std::size_t kMaxButtons = 8;
-    ScreenRect backdrop;  // zero size for the banner
-    ScreenRect panel;
-    ScreenRect countdownBar;  // zero size without a countdown
+    ServiceRect backdrop;  // zero size for the banner
+    ServiceRect panel;
+    ServiceRect countdownBar;  // zero size without a countdown
     float titleHeight = 0;
     glm::vec2 titleCenter{0};
     glm::vec2 bodyCenter{0};
-    std::array<ScreenRect, kMaxButtons> buttons{};
+    std::array<ServiceRect, kMaxButtons> buttons{};
     std::size_t buttonCount = 0;
 };
 

@@ -1,0 +1,74 @@
+#include "framework/tools/re_loader.h"
+
+#include "framework/leveling/leveling_manager_base.h"
+#include "framework/tools/dev_overlay.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/preference_store.h"
+
+namespace mw::BaseTemplate {
+
+void ReLoader::OnCreate() {
+    Engine& engine = GetEngine();
+    // Several bars would each act on one press: NEXT would skip levels.
+    for (ReLoader* other : engine.FindAll<ReLoader>()) {
+        if (other != this && &other->Owner().GetScene() == &engine.PersistentScene()) {
+            _duplicate = true;
+            engine.Destroy(Owner());
+            return;
+        }
+    }
+    engine.KeepAcrossLoads(Owner());
+}
+
+void ReLoader::OnFrame() {
+    if (_duplicate || !BuildFlavour::IsDevelopment()) return;
+    const Scene* scene = GetEngine().ActiveScene();
+    if (!scene || scene->BuildIndex() == 0) return;
+
+    const int width = DevOverlay::ScreenWidth() / 5;
+    const float y = kTopAboveBottom - kButtonHeight;
+    const float w = static_cast<float>(width);
+    if (DevOverlay::Button(0 * w, y, w, kButtonHeight, "PREV", kFontSize)) Previous();
+    if (DevOverlay::Button(1 * w, y, w, kButtonHeight, "MENU", kFontSize)) Menu();
+    if (DevOverlay::Button(2 * w, y, w, kButtonHeight, "RELOAD", kFontSize)) Reload();
+    if (DevOverlay::Button(3 * w, y, w, kButtonHeight, "RESET", kFontSize)) Reset();
+    if (DevOverlay::Button(4 * w, y, w, kButtonHeight, "NEXT", kFontSize)) Next();
+}
+
+void ReLoader::Previous() {
+    PreferenceStore& prefs = GetEngine().Prefs();
+    const int level = prefs.GetInt(c_LevelIdentifier, 0);
+    if (level > 0) prefs.SetInt(c_LevelIdentifier, level - 1);
+    GetEngine().LoadScene(0);
+}
+
+void ReLoader::Menu() {
+    GetEngine().LoadScene(0);
+}
+
+void ReLoader::Reload() {
+    Engine& engine = GetEngine();
+    const Scene* scene = engine.ActiveScene();
+    if (!scene) return;
+    if (scene->BuildIndex() >= 0) {
+        engine.LoadScene(scene->BuildIndex());
+    } else {
+        engine.LoadScene(scene->Path());
+    }
+}
+
+void ReLoader::Reset() {
+    PreferenceStore& prefs = GetEngine().Prefs();
+    prefs.DeleteAll();
+    prefs.SetInt(c_LevelIdentifier, 0);
+    GetEngine().LoadScene(0);
+}
+
+void ReLoader::Next() {
+    PreferenceStore& prefs = GetEngine().Prefs();
+    prefs.SetInt(c_LevelIdentifier, prefs.GetInt(c_LevelIdentifier, 0) + 1);
+    GetEngine().LoadScene(0);
+}
+
+}  // namespace mw::BaseTemplate
