@@ -1,6 +1,17 @@
 #include "game/game_registry.h"
 
+#include <iostream>
+
 #include "framework/framework_registry.h"
+#include "game/autoplay.h"
+#include "game/level_checker.h"
+#include "platform/core/asset_database.h"
+#include "platform/core/engine.h"
+#include "puzzle/cameras/cameras_registry.h"
+#include "puzzle/levels/level_solution.h"
+#include "puzzle/puzzle_pieces_registry.h"
+#include "puzzle/rules/rules_registry.h"
+#include "screens/screens_registry.h"
 
 namespace mw::game {
 
@@ -8,11 +19,27 @@ namespace mw::game {
 void RegisterAll() {
     RegisterFrameworkTypes();
     RegisterFrameworkCommands();
+    RegisterPuzzlePieceTypes();
+    RegisterPuzzlePieceCommands();
+    RegisterPuzzleRulesTypes();
+    RegisterPuzzleRulesCommands();
+    RegisterCameraTypes();
+    RegisterCameraCommands();
+    RegisterScreenTypes();
+    RegisterScreenCommands();
+    RegisterLevelTypes();
 }
 
 GameSetup MakeGameSetup() {
     GameSetup setup;
     setup.registerAll = RegisterAll;
+    setup.configure = [](Engine& engine, const AppOptions& options) {
+        if (options.autoplay) engine.GetModule<AutoPlayer>();
+    };
+    setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
+        if (!options.checkLevels) return std::nullopt;
+        return CheckLevels(engine.Assets().Root().string(), std::cout);
+    };
     return setup;
 }
 

@@ -1,0 +1,371 @@
+#include "puzzle/marbles/marble.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <glm/geometric.hpp>
+
+#include "framework/leveling/leveling_variables.h"
+#include "platform/animation/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
+#include "platform/core/game_time.h"
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/services/haptics.h"
+#include "platform/time/random.h"
+#include "platform/tween/tween.h"
+#include "puzzle/marbles/puzzle_context.h"
+#include "puzzle/rules/kv_game_manager.h"
+#include "puzzle/stops/marble_stop.h"
+#include "screens/game/kv_game_view.h"
+
+namespace mw {
+
+namespace {
+constexpr float kStallSpeed = 0.25f;
+constexpr float kRestSpeed = 0.5f;
+constexpr double kStallGrace = 3.0;   // unscaled seconds after becoming launched
+constexpr float kLaunchGrace = 1.0f;  // game seconds before a released marble takes part in play
+constexpr float kPlaneLockZ = 0.05f;
+constexpr float kOnPlaneZ = 0.01f;
+constexpr float kSettleDelay = 0.15f;
+constexpr float kStopPull = 0.2f;
+
+std::int16_t BurstCount(int base, float factor) {
+    const float v = std::trunc(static_cast<float>(base) * factor);
+    if (!(v > -32768.0f)) return -32768;  // NaN lands here too
+    if (v > 32767.0f) return 32767;
+    return static_cast<std::int16_t>(v);
+}
+}  // namespace
+
+void ParticleCountRange::Describe(TypeBuilder<ParticleCountRange>& t) {
+    t.Field("x", &ParticleCountRange::x);
+    t.Field("y", &ParticleCountRange::y);
+}
+
+void Marble::Describe(TypeBuilder<Marble>& t) {
+    t.Field("MinMaxBurstParticle", &Marble::MinMaxBurstParticle);
+    t.Field("_lockedParticle", &Marble::_lockedParticle);
+    t.Field("_blinkRate", &Marble::_blinkRate).Min(0.01f);
+    t.Field("_stop", &Marble::_stop);
+    t.Field("_launched", &Marble::_launched);
+    t.Field("_waitForPush", &Marble::_waitForPush);
+    t.Field("_regenerateOnDestroy", &Marble::_regenerateOnDestroy);
+    t.Field("_marbleColor", &Marble::_marbleColor);
+    t.Field("EndFX", &Marble::EndFX);
+}
+
+bool Marble::Stopped() const {
+    return _stop.Get() != nullptr;
+}
+
+RigidBody* Marble::Rigidbody() const {
+    return _rigidbody.Get();
+}
+
+MarbleStop* Marble::GetStop() const {
+    return _stop.Get();
+}
+
+MColors Marble::ColorType() const {
+    return _marbleColor ? _marbleColor->Type : MColors::Blue;
+}
+
+Animator* Marble::GetAnimator() const {
+    return Owner().GetComponentInChildren<Animator>(true);
+}
+
+void Marble::SetAnimationBool(std::string_view parameter, bool value) {
+    if (Animator* a = GetAnimator(); a && a->Controller) a->SetBool(parameter, value);
+}
+
+void Marble::OnCreate() {
+    _startLaunched = _launched;
+    _startPosition = GetTransform().Position();
+    _rigidbody = GetComponent<RigidBody>();
+    // Children may not count as active yet while their parent's creation step runs.
+    _renderer = Owner().GetComponentInChildren<MeshRenderer>(true);
+    _trail = Owner().GetComponentInChildren<TrailRenderer>(true);
+    if (!_rigidbody) Log::Error("Marble : \"" + Owner().Name() + "\" has no rigid body");
+    // The marble's animations live on a child; their events reach the components of that child.
+    if (Animator* a = GetAnimator()) {
+        Ref<Marble> self(this);
+        AnimationEvents::Add(a, "Haptic1", [self] {
+            if (auto* m = self.Get()) m->Haptic1();
+        });
+        AnimationEvents::Add(a, "Haptic2", [self] {
+            if (auto* m = self.Get()) m->Haptic2();
+        });
+        AnimationEvents::Add(a, "Haptic3", [self] {
+            if (auto* m = self.Get()) m->Haptic3();
+        });
+    }
+}
+
+void Marble::SetFirstMaterial(const AssetRef<Material>& material) {
+    // Only the standard skin shows the colour materials; skins are not part of the scene yet, so
+    // every marble wears the standard one.
+    if (MeshRenderer* r = _renderer.Get()) r->SetMaterial(0, material);
+}
+
+void Marble::Init(AssetRef<MarbleColor> marbleColor) {
+    _marbleColor = std::move(marbleColor);
+    if (!_marbleColor) {
+        Log::Error("Marble : \"" + Owner().Name() + "\" was given no colour");
+        return;
+    }
+    SetFirstMaterial(_marbleColor->StandartMateral);
+    if (RigidBody* rb = _rigidbody.Get()) rb->SetConstraints(RigidbodyConstraints::FreezeAll);
+    if (TrailRenderer* trail = _trail.Get()) {
+        const Color c = _marbleColor->Color;
+        trail->SetColorGradient(Gradient({{c, 0.0f}, {c, 1.0f}}, {{1.0f, 0.0f}, {0.4f, 0.5f}, {0.0f, 1.0f}}));
+    }
+}
+
+void Marble::Launch(bool cannonMode) {
+    if (RigidBody* rb = _rigidbody.Get()) rb->SetConstraints(RigidbodyConstraints::None);
+    SetForce(cannonMode);
+    Invoke("SetLaunched", kLaunchGrace, [this] { SetLaunched(); });
+    if (RigidBody* rb = _rigidbody.Get())
+        rb->AddTorque(Random::InsideUnitSphere() * 50.0f, ForceMode::Impulse);
+}
+
+void Marble::SetForce(bool cannonMode) {
+    RigidBody* rb = _rigidbody.Get();
+    if (!rb) return;
+    const KVLevelVariable& v = PuzzleContext::Tuning();
+    rb->SetVelocity(rb->Velocity() + kWorldDown * (cannonMode ? v.StartForceCannon : v.StartForce));
+}
+
+void Marble::SetLaunched() {
+    _launchedTime = Time::UnscaledNow();
+    _launched = true;
+}
+
+void Marble::OnPhysicsStep() {
+    if (_onDestruction || _onCleaning) return;
+    Transform& t = GetTransform();
+    RigidBody* rb = _rigidbody.Get();
+    if (_onStop) {
+        if (MarbleStop* stop = _stop.Get()) {
+            const glm::vec3 s = stop->GetTransform().Position();
+            t.SetPosition(glm::mix(t.Position(), glm::vec3(s.x, s.y, 0), kStopPull));
+        }
+    } else if (_launched && !_isCoinMarble && !Stopped() && rb) {
+        const float v = glm::length(rb->Velocity());
+        KVGameManager* manager = PuzzleContext::Manager();
+        if (v < kRestSpeed && manager && manager->LoseOnNoVelocity) manager->Lose();
+        if (!_startLaunched && v < kStallSpeed) {
+            if (Time::UnscaledNow() - _launchedTime > kStallGrace) {
+                OnLose();
+                return;
+            }
+            if (manager && manager->IsColorCompleted(ColorType())) {
+                OnLose();
+                return;
+            }
+        }
+    }
+    if (_lockedOnZ && !_isCoinMarble && rb) {
+        glm::vec3 p = t.Position();
+        if (p.z < kPlaneLockZ) {
+            p.z = 0;
+            t.SetPosition(p);
+            if (rb->Constraints() != RigidbodyConstraints::FreezePositionZ) SetForce(false);
+            rb->SetConstraints(RigidbodyConstraints::FreezePositionZ);
+        }
+    }
+}
+
+void Marble::OnCollisionEnter(const Collision& collision) {
+    if (!_launched || std::abs(GetTransform().Position().z) > kOnPlaneZ || !PuzzleContext::InGame()) return;
+    Marble* other = collision.collider ? collision.collider->Owner().GetComponentInParent<Marble>() : nullptr;
+    if (!other) return;
+    const float s = glm::length(collision.relativeVelocity);
+    KVGameManager* manager = PuzzleContext::Manager();
+    if (manager && manager->LoseOnCollision && !other->Stopped()) {
+        manager->Lose();
+        return;
+    }
+    RigidBody* rb = _rigidbody.Get();
+    if (!Stopped() && rb && rb->IsKinematic() && !_waitForPush) ActivateMarble(collision.relativeVelocity);
+    const glm::vec3 point =
+        collision.contactCount > 0 ? collision.GetContact(0).point : GetTransform().Position();
+    SpawnParticle(point, s / 10.0f);
+}
+
+void Marble::SpawnParticle(const glm::vec3& point, float factor) {
+    PrefabRef prefab = Resources::LoadPrefab("collision_feedback");
+    if (!prefab) return;
+    SceneObject* fx = GetEngine().Instantiate(*prefab, point, glm::quat(1, 0, 0, 0));
+    if (!fx) return;
+    fx->SetName(Owner().Name() + "_parts");
+    ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>();
+    if (!ps) return;
+    ParticleBurst burst;
+    burst.Time = 0;
+    burst.MinCount = BurstCount(MinMaxBurstParticle.x, factor);
+    burst.MaxCount = BurstCount(MinMaxBurstParticle.y, factor);
+    ps->Bursts.assign(1, burst);
+    // An effect that played on creation would ignore the new burst.
+    if (ps->IsPlaying()) ps->Stop(false, true);
+    ps->Play(false);
+}
+
+void Marble::ActivateMarble(const glm::vec3& velocity) {
+    if (!_isCoinMarble && _marbleColor) SetFirstMaterial(_marbleColor->StandartMateral);
+    RigidBody* rb = _rigidbody.Get();
+    if (!rb) return;
+    rb->SetKinematic(false);
+    rb->SetVelocity(rb->Velocity() + velocity);
+}
+
+void Marble::Push(const glm::vec3& force) {
+    ActivateMarble(force);
+    _waitForPush = false;
+}
+
+void Marble::StopMarble(MarbleStop& stop) {
+    _stop = &stop;
+    if (MeshRenderer* r = _renderer.Get()) r->GetTransform().SetLocalScale(glm::vec3(kCaughtScale));
+    Invoke("DelayedStop", kSettleDelay, [this] { DelayedStop(); });
+}
+
+void Marble::DelayedStop() {
+    MarbleStop* stop = _stop.Get();
+    const bool matches = stop && stop->Color() == ColorType();
+    if (matches) {
+        if (_marbleColor) SetFirstMaterial(_marbleColor->LockedMateral);
+        if (KVGameView* view = PuzzleContext::GameView()) view->PopCombo(GetTransform().Position());
+    }
+    _onStop = true;
+    if (RigidBody* rb = _rigidbody.Get()) rb->SetKinematic(true);
+    Tween::Rotate(GetTransform(), glm::vec3(-85, 0, 0), 0.5f);
+    if (matches) {
+        if (ParticleSystem* p = _lockedParticle.Get()) p->Play();
+        if (MeshRenderer* r = _renderer.Get())
+            if (ParticleSystem* p = r->Owner().GetComponentInChildren<ParticleSystem>()) p->Play();
+    }
+    if (ParticleSystem* p = _lockedParticle.Get()) p->GetTransform().SetParent(nullptr, true);
+    if (Animator* a = GetAnimator(); a && a->Controller) a->Play("marble_stop_anim");
+}
+
+void Marble::Bumped() {
+    const KVLevelVariable& v = PuzzleContext::Tuning();
+    if (RigidBody* rb = _rigidbody.Get()) {
+        rb->SetVelocity(rb->Velocity() * v.BumperSowFactor);
+        if (v.BumperApplyTorque) rb->AddTorque(kWorldLeft * 1000.0f, ForceMode::Impulse);
+    }
+    PuzzleContext::Haptic(HapticKind::RigidImpact);
+}
+
+float Marble::BumpScale(float adv, float e1, float e2, float maxScale, float minScale) {
+    adv = std::clamp(adv, 0.0f, 1.0f);
+    // The first leg starts 0.04 above the rest size and ends 0.04 above maxScale: the authored look.
+    if (adv < e1) return 0.54f + (adv / e1) * (maxScale - kCaughtScale);
+    if (adv < e2) return maxScale + (minScale - maxScale) * ((adv - e1) / (e2 - e1));
+    if (e2 >= 1.0f) return kCaughtScale;
+    const float k = (adv - e2) / (1.0f - e2);
+    return minScale + (kCaughtScale - minScale) * k;
+}
+
+void Marble::SetBumpAdvancement(float adv) {
+    const KVLevelVariable& v = PuzzleContext::Tuning();
+    const float s = BumpScale(adv, v.BumperEdge1, v.BumperEdge2, v.MarbleMaxScale, v.MarbleMinScale);
+    if (MeshRenderer* r = _renderer.Get()) r->GetTransform().SetLocalScale(glm::vec3(s));
+}
+
+void Marble::OnLose() {
+    // Losing twice would restart the blink and show the marker again for one marble.
+    if (_onCleaning) return;
+    SetAnimationBool("done", true);
+    _onCleaning = true;
+    _loseTime = Time::Now();
+    KVGameView* view = PuzzleContext::GameView();
+    if (view) view->ShowFailure(GetTransform().Position());
+    PuzzleContext::Haptic(HapticKind::Failure);
+    Invoke("PingMaterialChange", _blinkRate, [this] { PingMaterialChange(); });
+    if (view) view->CancelCombo();
+}
+
+float Marble::NextBlinkDelay() const {
+    return Random::Range(_blinkRate, 1.4f * _blinkRate);
+}
+
+void Marble::PingMaterialChange() {
+    if (_marbleColor) SetFirstMaterial(_marbleColor->LooseMaterial);
+    Invoke("PongMaterialChange", NextBlinkDelay(), [this] { PongMaterialChange(); });
+}
+
+void Marble::PongMaterialChange() {
+    if (_marbleColor) SetFirstMaterial(_marbleColor->StandartMateral);
+    Invoke("PingMaterialChange", NextBlinkDelay(), [this] { PingMaterialChange(); });
+}
+
+void Marble::OnFrame() {
+    if (_onCleaning && !_onDestruction && Time::Now() - _loseTime > kCleaningDuration) DestroyMarble();
+}
+
+void Marble::ChangeCleaningDuration() {
+    const double target = Time::Now() - kCleaningDuration;
+    _loseTime = _loseTime + (target - _loseTime) * 0.5;
+}
+
+void Marble::DestroyMarble() {
+    if (_onDestruction) return;
+    _onDestruction = true;
+    GetEngine().ForEachOf<Marble>([this](Marble& m) {
+        if (&m != this && m._onCleaning && !m.IsBeingDestroyed()) m.ChangeCleaningDuration();
+    });
+    if (!_launched) {
+        GetEngine().Destroy(Owner());
+        return;
+    }
+    if (_regenerateOnDestroy) {
+        GetTransform().SetPosition(_startPosition);
+        _onDestruction = false;
+        // A lost marble that comes back is in play again; left cleaning, the next frame would
+        // destroy it again and it would stay stuck at its start, blinking.
+        if (_onCleaning) {
+            _onCleaning = false;
+            CancelInvoke("PingMaterialChange");
+            CancelInvoke("PongMaterialChange");
+            if (_marbleColor) SetFirstMaterial(_marbleColor->StandartMateral);
+            SetAnimationBool("done", false);
+        }
+        return;
+    }
+    if (TrailRenderer* trail = _trail.Get()) trail->SetEnabled(false);
+    End();
+    PopEndFX();
+}
+
+void Marble::End() {
+    GetEngine().Destroy(Owner());
+}
+
+void Marble::PopEndFX() {
+    if (!EndFX) return;
+    GetEngine().Instantiate(*EndFX, GetTransform().Position(), glm::quat(1, 0, 0, 0));
+}
+
+void Marble::Haptic1() {
+    PuzzleContext::HapticTransient(0.5f, 0.9f);
+}
+void Marble::Haptic2() {
+    PuzzleContext::HapticTransient(0.3f, 0.8f);
+}
+void Marble::Haptic3() {
+    PuzzleContext::HapticTransient(0.2f, 0.7f);
+}
+
+}  // namespace mw

@@ -1,0 +1,57 @@
+#include "puzzle/marbles/puzzle_context.h"
+
+#include "framework/leveling/kv_level_manager.h"
+#include "framework/state/global_state_manager.h"
+#include "platform/core/engine.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/services/services.h"
+#include "puzzle/rules/kv_game_manager.h"
+#include "screens/game/kv_game_view.h"
+
+namespace mw {
+
+bool PuzzleContext::InGame() {
+    auto* gs = BaseTemplate::GlobalStateManager::Instance();
+    return gs && gs->CurrentGameState == BaseTemplate::GameState::GAME;
+}
+
+KVGameManager* PuzzleContext::Manager() {
+    return KVGameManager::Instance();
+}
+
+KVGameView* PuzzleContext::GameView() {
+    return KVGameView::Instance();
+}
+
+bool PuzzleContext::LossShown() {
+    KVGameView* view = GameView();
+    return view && view->IsOnLoose();
+}
+
+bool PuzzleContext::Succeeded() {
+    KVGameManager* manager = Manager();
+    return manager && manager->Succes();
+}
+
+const KVLevelVariable& PuzzleContext::Tuning() {
+    static const KVLevelVariable defaults;
+    if (KVLevelManager* levels = KVLevelManager::Instance())
+        if (const auto& vars = levels->LevelingVars()) return *vars;
+    return defaults;
+}
+
+int PuzzleContext::CannonModeLevels() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->Prefs().GetInt("cannon_mode", 0) : 0;
+}
+
+void PuzzleContext::Haptic(HapticKind kind) {
+    if (Engine* engine = Engine::Current()) engine->GetModule<Services>().Haptics().Play(kind);
+}
+
+void PuzzleContext::HapticTransient(float intensity, float sharpness) {
+    if (Engine* engine = Engine::Current())
+        engine->GetModule<Services>().Haptics().PlayTransient(intensity, sharpness);
+}
+
+}  // namespace mw

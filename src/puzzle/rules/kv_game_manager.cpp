@@ -1,0 +1,368 @@
+#include "puzzle/rules/kv_game_manager.h"
+
+#include <algorithm>
+#include <string>
+
+#include <glm/common.hpp>
+
+#include "framework/leveling/kv_level_manager.h"
+#include "framework/pipeline/advanced_entry_loader.h"
+#include "framework/remote/publisher_values.h"
+#include "framework/service_access.h"
+#include "platform/core/field_codec.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/services/analytics.h"
+#include "platform/services/publisher_sdk.h"
+#include "puzzle/marbles/marble.h"
+#include "puzzle/rules/partner_roles.h"
+#include "puzzle/spawners/marble_detector.h"
+#include "puzzle/spawners/marble_spawner.h"
+#include "puzzle/stops/marble_stop.h"
+#include "screens/game/kv_game_view.h"
+
+namespace mw {
+
+using BaseTemplate::GameState;
+using BaseTemplate::GlobalStateManager;
+
+namespace {
+
+// The values of a new leveling-variables asset, for a scene without a leveling manager.
+const KVLevelVariable& DefaultVariables() {
+    static const KVLevelVariable defaults;
+    return defaults;
+}
+
+}  // namespace
+
+void KVGameManager::Describe(TypeBuilder<KVGameManager>& t) {
+    t.Field("QuickDebugMode", &KVGameManager::QuickDebugMode);
+    t.Field("LoseOnCollision", &KVGameManager::LoseOnCollision);
+    t.Field("LoseOnNoVelocity", &KVGameManager::LoseOnNoVelocity);
+    t.Field("spawners", &KVGameManager::spawners);
+    t.Field("_moveCount", &KVGameManager::_moveCount);
+    t.Field("_succes", &KVGameManager::_succes);
+}
+
+KVGameManager* KVGameManager::Instance() {
+    return dynamic_cast<KVGameManager*>(GameManager::Instance());
+}
+
+const KVLevelVariable* KVGameManager::Variables() const {
+    // The leveling manager found by the set-up: no scene lookup (and no warning) on every frame.
+    auto* leveling = dynamic_cast<KVLevelManager*>(m_LevelingManager.Get());
+    const KVLevelVariable* vars = leveling ? leveling->LevelingVars().get() : nullptr;
+    return vars ? vars : &DefaultVariables();
+}
+
+GameState KVGameManager::CurrentState() const {
+    const GlobalStateManager* gs = m_GSManager.Get();
+    return gs ? gs->CurrentGameState : GameState::MAIN_MENU;
+}
+
+void KVGameManager::ChangeState(GameState state) {
+    if (GlobalStateManager* gs = m_GSManager.Get()) gs->ChangeGameState(state);
+}
+
+bool KVGameManager::InCannonMode() const {
+    return GetEngine().Prefs().GetInt("cannon_mode", 0) > 0;
+}
+
+void KVGameManager::FindSpawners() {
+    if (!spawners.empty()) return;
+    GetEngine().ForEachOf<MarbleSpawner>([&](MarbleSpawner& s) { spawners.emplace_back(&s); });
+}
+
+// ---- lifecycle ----
+
+void KVGameManager::OnCreate() {
+    FindSpawners();
+    GameManager::OnCreate();
+}
+
+void KVGameManager::OnStart() {
+    GameManager::OnStart();
+    if (BaseTemplate::PublisherValues::GetInt("GameProgression", 0) == 1) ChangeState(GameState::GAME);
+    if (InCannonMode()) PrepareCannonMode();
+}
+
+void KVGameManager::StartLevel() {
+    FindSpawners();
+    const KVLevelVariable& vars = *Variables();
+    const bool cannon = InCannonMode();
+    Time::SetTimeScale(cannon ? vars.CannonTimeScale : vars.TimeScale);
+    _requiredSlots.clear();
+    GetEngine().ForEachOf<MarbleStop>([&](MarbleStop& stop) {
+        if (stop.ToValidate()) _requiredSlots.emplace_back(&stop);
+    });
+    GetEngine().GetModule<PhysicsWorld>().SetGravity(cannon ? vars.CannonGravity : vars.Gravity);
+    GameManager::StartLevel();
+}
+
+void KVGameManager::OnPhysicsStep() {
+    if (!_succes && CurrentState() == GameState::GAME) {
+        bool allDone = true;
+        for (const Ref<MarbleStop>& slot : _requiredSlots) {
+            // A required stop that no longer exists cannot be filled; it no longer holds the win back.
+            if (MarbleStop* stop = slot.Get(); stop && !stop->IsDone()) {
+                allDone = false;
+                break;
+            }
+        }
+        if (allDone) EndLevelSucces();
+    }
+
+    int remaining = 0;
+    for (const Ref<MarbleSpawner>& s : spawners)
+        if (MarbleSpawner* spawner = s.Get()) remaining += spawner->RemainingMarblesCount();
+    if (remaining > 0) {
+        CancelInvoke("SpecialEnd");
+    } else if (!IsInvoking("SpecialEnd")) {
+        // About ten seconds of real time, whatever the pace.
+        Invoke("SpecialEnd", 10.0f * Time::TimeScale(), [this] { SpecialEnd(); });
+    }
+}
+
+void KVGameManager::OnFrame() {
+    if (ISettingsPanel* settings = FindPartner<ISettingsPanel>(); settings && settings->Opened()) return;
+    const GameState state = CurrentState();
+    if (state == GameState::SUCCESS || state == GameState::FAILURE) {
+        Time::SetTimeScale(1);
+        return;
+    }
+    if (state != GameState::GAME) return;
+    const KVLevelVariable& vars = *Variables();
+    const bool cannon = InCannonMode();
+    const float base = cannon ? vars.CannonTimeScale : vars.TimeScale;
+    const glm::vec3 target = cannon ? vars.CannonGravity : vars.Gravity;
+    const float k = GetEngine().GetClocks().delta * 0.35f;
+    const float scale = Time::TimeScale();
+    if (scale > base) Time::SetTimeScale(scale + (base - scale) * k);
+    PhysicsWorld& physics = GetEngine().GetModule<PhysicsWorld>();
+    physics.SetGravity(glm::mix(physics.Gravity(), target, k));
+}
+
+// ---- rules ----
+
+void KVGameManager::Lose() {
+    KVGameView* view = KVGameView::Instance();
+    if (view && view->IsOnLoose()) return;
+    // Without an in-game screen nothing blocks a repeat; the pending display stands in for it.
+    if (!view && IsInvoking("DelayedLoose")) return;
+    BaseTemplate::AnalyticsService(GetEngine())
+        .ProgressionEvent(ProgressionStatus::Fail, _eventWorldString, std::to_string(CurrentLevel()));
+    Invoke("DelayedLoose", 2.0f, [this] { DelayedLoose(); });
+    if (view) view->SetIsOnLoose(true);
+}
+
+void KVGameManager::DelayedLoose() {
+    if (KVGameView* view = KVGameView::Instance()) view->OnLose();
+}
+
+void KVGameManager::SpecialEnd() {
+    if (CurrentState() == GameState::GAME) ChangeState(GameState::FAILURE);
+}
+
+bool KVGameManager::IsColorCompleted(MColors marbleColorType) const {
+    for (const Ref<MarbleStop>& slot : _requiredSlots) {
+        const MarbleStop* stop = slot.Get();
+        if (stop && stop->Color() == marbleColorType && !stop->IsDone()) return false;
+    }
+    return true;
+}
+
+void KVGameManager::CountPlayerMove() {
+    _moveCount += 1;
+    const KVLevelVariable& vars = *Variables();
+    PhysicsWorld& physics = GetEngine().GetModule<PhysicsWorld>();
+    if (InCannonMode()) {
+        Time::SetTimeScale(std::clamp(Time::TimeScale() + 2 * vars.IncreaseStep, vars.CannonTimeScale,
+                                      std::max(vars.CannonTimeScale, vars.CannonMaxTimeScale)));
+        physics.SetGravity(glm::mix(physics.Gravity(), vars.CannonMaxGravity, 0.5f));
+    } else {
+        Time::SetTimeScale(std::clamp(Time::TimeScale() + vars.IncreaseStep, vars.TimeScale,
+                                      std::max(vars.TimeScale, vars.MaxTimeScale)));
+        physics.SetGravity(glm::mix(physics.Gravity(), vars.MaxGravity, 0.5f));
+    }
+}
+
+int KVGameManager::ScoreFor(int moveCount, int requiredCount) {
+    const int extra = moveCount - requiredCount;
+    if (extra <= 0) return 3;
+    if (extra <= 2) return 2;
+    if (extra < requiredCount) return 1;
+    return 0;
+}
+
+int KVGameManager::RewardFor(int score) {
+    return score > 0 ? score * 100 : 50;
+}
+
+bool KVGameManager::BonusOfferDue(int d, int step) {
+    if (step <= 0) return false;
+    return (d != 0 && (d + 1) % step == 0) || (d + 4) % step == 0;
+}
+
+// ---- the end of a won level ----
+
+void KVGameManager::EndLevelSucces() {
+    if (QuickDebugMode) {
+        if (BaseTemplate::ILevelingManager* leveling = LevelingManager()) {
+            leveling->SaveLevel(CurrentLevel() + 1);
+            AssetRef<BaseTemplate::LevelPipelineScriptable> pipeline = leveling->GetLevelPipeline();
+            if (pipeline && !pipeline->ReloadSameScene) {
+                const std::string path = BaseTemplate::AdvancedEntryLoader::GetScenePath(*pipeline);
+                if (!path.empty()) GetEngine().LoadScene(path);
+            } else {
+                ReloadScene(false);
+            }
+        }
+    }
+
+    Time::SetTimeScale(1);
+    _succes = true;
+
+    std::vector<Marble*> caught;
+    GetEngine().ForEachOf<Marble>([&](Marble& m) {
+        if (m.Stopped()) caught.push_back(&m);
+    });
+    std::stable_sort(caught.begin(), caught.end(), [](const Marble* a, const Marble* b) {
+        return a->GetTransform().Position().y < b->GetTransform().Position().y;
+    });
+    for (Marble* m : caught) m->SetAnimationBool("done", true);
+
+    const int required = static_cast<int>(_requiredSlots.size());
+    const int score = ScoreFor(_moveCount, required);
+    if (score == 3) {
+        if (ISuccessScreenPanels* panels = FindPartner<ISuccessScreenPanels>()) panels->ShowNiceWords();
+    }
+    SetScore(score);
+    SetReward(RewardFor(score));
+    Invoke("EndSucces", 0.5f, [this] { EndSucces(); });
+}
+
+void KVGameManager::EndSucces() {
+    PreferenceStore& prefs = GetEngine().Prefs();
+    const int cur = CurrentLevel();
+    const int d = cur - prefs.GetInt("bonus_offset", 0);
+    BaseTemplate::ILevelingManager* leveling = LevelingManager();
+    AssetRef<BaseTemplate::LevelPipelineScriptable> pipeline =
+        leveling ? leveling->GetLevelPipeline() : nullptr;
+    const int step = pipeline ? pipeline->BonusSceneOccurenceStep : 0;
+
+    std::vector<Marble*> loose;
+    GetEngine().ForEachOf<Marble>([&](Marble& m) {
+        if (!m.Stopped()) loose.push_back(&m);
+    });
+    for (Marble* m : loose) m->DestroyMarble();
+
+    bool offer = false;
+    if (BaseTemplate::PublisherValues::GetInt("GameProgression", 0) == 0 && !IsBonusLevel() &&
+        BonusOfferDue(d, step)) {
+        if (prefs.GetInt("cannon_mode", 0) != 0) {
+            prefs.SetInt("bonus_offset", prefs.GetInt("bonus_offset", 0) + 1);
+        } else {
+            int index = pipeline->GetBonusSceneIndex((d - 1) / step);
+            const int count = static_cast<int>(pipeline->BonusScenes.size());
+            if ((d + 4) % step == 0 && pipeline->AreAllBonusScenesPlayed()) index += count / 2;
+            if (count > 0) {
+                if (IBonusLevelImage* image = FindPartner<IBonusLevelImage>())
+                    image->SetIndex(((index % count) + count) % count);
+            }
+            if (prefs.GetInt("tasting_skin", -1) == -1) {
+                if (ISuccessScreenPanels* panels = FindPartner<ISuccessScreenPanels>())
+                    panels->UseAlternativeSecondScreen(SecondScreen::BonusLevel);
+            }
+            offer = true;
+        }
+    }
+
+    const int reached = prefs.GetInt("On_Retry", 0) == 1 ? cur : cur + 1;
+    IWorldUnlock* worlds = FindPartner<IWorldUnlock>();
+    const int perWorld = worlds ? worlds->LevelPerWorld() : 0;
+    const bool worldShown = worlds && cur != 0 && !IsBonusLevel() && prefs.GetInt("worldsSetup", 0) == 2 &&
+                            perWorld > 0 && reached % perWorld == 0 && !worlds->AreAllWorldUnlock() &&
+                            worlds->GetWorldToUnlock(-1) != -1;
+    if (worldShown) {
+        if (offer) prefs.SetInt("bonus_offset", prefs.GetInt("bonus_offset", 0) + 1);
+        if (ISuccessScreenPanels* panels = FindPartner<ISuccessScreenPanels>())
+            panels->UseAlternativeSecondScreen(SecondScreen::Worlds);
+    } else if (prefs.GetInt("tasting_skin", -1) >= 0 && offer) {
+        prefs.SetInt("bonus_offset", prefs.GetInt("bonus_offset", 0) + 1);
+    }
+
+    if (prefs.GetInt("Interstitials", 0) != 0) {
+        if (IInterstitialAds* ads = FindPartner<IInterstitialAds>()) {
+            Ref<KVGameManager> self(this);
+            const bool shown = ads->ShowIS(
+                [self](bool status) {
+                    if (self) self->CBContinue(status);
+                },
+                "EndOfLevels");
+            if (shown) return;
+        }
+    }
+    ChangeState(GameState::SUCCESS);
+}
+
+void KVGameManager::CBContinue(bool status) {
+    ChangeState(GameState::SUCCESS);
+}
+
+void KVGameManager::PrepareCannonMode() {}
+
+void KVGameManager::PopCannonModeCoins() {}
+
+// ---- game states ----
+
+void KVGameManager::HandleOnGameStateChanged(GameState state) {
+    Engine& engine = GetEngine();
+    const int n = CurrentLevel() + 1;
+    const EventProperties properties{{"Level_Number", static_cast<std::int64_t>(n)},
+                                     {"world", _eventWorldString}};
+    const Scene* scene = engine.ActiveScene();
+    const std::string progression = BaseTemplate::detail::LevelProgressionString(
+        IsBonusLevel(), scene ? scene->Name() : std::string(), n);
+    IAnalytics& analytics = BaseTemplate::AnalyticsService(engine);
+    ISecondAnalytics& second = BaseTemplate::SecondAnalyticsService(engine);
+    IPublisherSdk& sdk = BaseTemplate::PublisherSdkService(engine);
+    Ref<KVGameManager> self(this);
+
+    switch (state) {
+        case GameState::MAIN_MENU:
+            HandleMainMenu();
+            break;
+        case GameState::GAME:
+            analytics.ProgressionEvent(ProgressionStatus::Start, _eventWorldString, progression);
+            StartLevel();
+            PopCannonModeCoins();
+            sdk.LevelStarted(n);
+            second.LogEvent("Level_Start", properties);
+            break;
+        case GameState::SUCCESS: {
+            analytics.ProgressionEvent(ProgressionStatus::Complete, _eventWorldString, progression);
+            second.LogEvent("Level_Passed", properties);
+            sdk.LevelCompleted(n, [self] {
+                if (self) self->HandleSuccess();
+            });
+            PreferenceStore& prefs = engine.Prefs();
+            if (const int cannon = prefs.GetInt("cannon_mode", 0); cannon > 0)
+                prefs.SetInt("cannon_mode", cannon - 1);
+            break;
+        }
+        case GameState::FAILURE:
+            analytics.ProgressionEvent(ProgressionStatus::Fail, _eventWorldString, progression);
+            second.LogEvent("Level_Passed", properties);
+            sdk.LevelFailed(n, [self] {
+                if (self) self->HandleFailure();
+            });
+            break;
+        default:
+            Log::Warning("Game State not found");
+            break;
+    }
+}
+
+}  // namespace mw

@@ -1,0 +1,84 @@
+#pragma once
+// Roles of components that other areas of the game provide (the settings panel, the worlds, the
+// camera intro, the shop, the ads manager, the success screen's second panels, the bonus-level
+// image). The puzzle's rules and the in-game screen reach them as scene singletons through these
+// roles: a component of that area implements the role, and FindPartner<R>() finds it. While a scene
+// has none, the lookup answers nullptr and the callers carry on as if the feature were switched off.
+#include <functional>
+#include <string_view>
+
+#include "platform/core/engine.h"
+
+namespace mw {
+
+// The first active component of the loaded scenes that implements role R, or nullptr.
+template <class R>
+R* FindPartner() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->FindAny<R>() : nullptr;
+}
+
+// The settings panel.
+class ISettingsPanel {
+  public:
+    virtual ~ISettingsPanel() = default;
+    // While open, the puzzle leaves the pace alone.
+    virtual bool Opened() const = 0;
+    virtual void Open() = 0;
+};
+
+// The shop screen; the main menu's play control does nothing while it is open.
+class IShopPanel {
+  public:
+    virtual ~IShopPanel() = default;
+    virtual bool IsOpen() const = 0;
+};
+
+// The camera intro: slides the button board into place and opens the button covers.
+class IBoardIntro {
+  public:
+    virtual ~IBoardIntro() = default;
+    virtual void StartBoardTween() = 0;
+};
+
+// The world-unlock presentation and the world details it knows.
+class IWorldUnlock {
+  public:
+    virtual ~IWorldUnlock() = default;
+    // The world that `level` leads to (-1: the current level); negative when there is none.
+    virtual int GetWorldToUnlock(int level) = 0;
+    virtual bool AreAllWorldUnlock() = 0;
+    // Levels in one world (positive).
+    virtual int LevelPerWorld() const = 0;
+    // Starts the presentation of world `worldIndex`; true when it started, and then `onDone` is
+    // called once when it ends.
+    virtual bool Init(int worldIndex, std::function<void()> onDone) = 0;
+};
+
+// The success screen's extras.
+enum class SecondScreen { BonusLevel, Worlds };
+class ISuccessScreenPanels {
+  public:
+    virtual ~ISuccessScreenPanels() = default;
+    virtual void ShowNiceWords() = 0;
+    // Replaces the second panel shown after the reward (a later call replaces an earlier one).
+    virtual void UseAlternativeSecondScreen(SecondScreen screen) = 0;
+};
+
+// The bonus-level image of the success screen.
+class IBonusLevelImage {
+  public:
+    virtual ~IBonusLevelImage() = default;
+    virtual void SetIndex(int index) = 0;
+};
+
+// The ads manager's interstitial.
+class IInterstitialAds {
+  public:
+    virtual ~IInterstitialAds() = default;
+    // True when the interstitial will be shown; `onDone` then runs once when it closes. False when
+    // it is refused at once, and then `onDone` is never called.
+    virtual bool ShowIS(std::function<void(bool)> onDone, std::string_view source) = 0;
+};
+
+}  // namespace mw

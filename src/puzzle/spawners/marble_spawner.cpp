@@ -1,0 +1,196 @@
+#include "puzzle/spawners/marble_spawner.h"
+
+#include <algorithm>
+#include <string>
+
+#include "framework/leveling/leveling_variables.h"
+#include "platform/animation/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
+#include "platform/core/game_time.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/services/haptics.h"
+#include "platform/tween/tween.h"
+#include "puzzle/marbles/marble.h"
+#include "puzzle/marbles/puzzle_context.h"
+#include "puzzle/spawners/marble_detector.h"
+#include "screens/game/kv_game_view.h"
+
+namespace mw {
+
+namespace {
+constexpr int kMinAnchors = 4;
+// The queue grows out of one unit below this anchor.
+constexpr int kStartAnchor = 3;
+const glm::vec3 kQueuedEuler{0, 0, -60};
+
+glm::vec3 PositionOf(const Ref<Transform>& anchor, const Transform& fallback) {
+    const Transform* t = anchor.Get();
+    return t ? t->Position() : fallback.Position();
+}
+}  // namespace
+
+void MarbleSpawner::Describe(TypeBuilder<MarbleSpawner>& t) {
+    t.Field("_color", &MarbleSpawner::_color);
+    t.Field("_millObject", &MarbleSpawner::_millObject);
+    t.Field("_fireFX", &MarbleSpawner::_fireFX);
+    t.Field("_marblePrefab", &MarbleSpawner::_marblePrefab);
+    t.Field("_waitingMarbleAnchor", &MarbleSpawner::_waitingMarbleAnchor);
+    t.Field("_spawnAnchor", &MarbleSpawner::_spawnAnchor);
+    t.Field("_defaultMill", &MarbleSpawner::_defaultMill);
+    t.Field("_defaultRenderer", &MarbleSpawner::_defaultRenderer);
+    t.Field("_cannonRenderer", &MarbleSpawner::_cannonRenderer);
+    t.Field("_cannonSpawnAnchor", &MarbleSpawner::_cannonSpawnAnchor);
+    t.Field("_coinMarble", &MarbleSpawner::_coinMarble);
+}
+
+MarbleDetector* MarbleSpawner::Detector() const {
+    return _marbleDetector.Get();
+}
+
+void MarbleSpawner::OnCreate() {
+    _lastPress = -1;
+    _marbleDetector = Owner().GetComponentInChildren<MarbleDetector>(true);
+    if (PuzzleContext::CannonModeLevels() > 0) {
+        _inCannonMode = true;
+        if (!_waitingMarbleAnchor.empty()) {
+            const glm::vec3 last = PositionOf(_waitingMarbleAnchor.back(), GetTransform());
+            for (const Ref<Transform>& a : _waitingMarbleAnchor)
+                if (Transform* t = a.Get()) t->SetPosition(last);
+        }
+    }
+}
+
+Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string name) {
+    if (!_marblePrefab) return nullptr;
+    SceneObject* o = GetEngine().Instantiate(*_marblePrefab, position, glm::quat(1, 0, 0, 0));
+    if (!o) return nullptr;
+    Marble* m = o->GetComponent<Marble>();
+    if (!m) {
+        Log::Error("MarbleSpawner : \"" + _marblePrefab->Path() + "\" has no Marble at its root");
+        GetEngine().Destroy(*o);
+        return nullptr;
+    }
+    m->Init(MarbleColor::Load(_color));
+    o->SetName(std::move(name));
+    return m;
+}
+
+void MarbleSpawner::OnStart() {
+    const int n = static_cast<int>(_waitingMarbleAnchor.size());
+    _built = true;
+    _spawned.assign(static_cast<std::size_t>(n), Ref<Marble>());
+    if (n == 0) {
+        Log::Error("MarbleSpawner : \"" + Owner().Name() + "\" has no waiting anchors; it holds no marbles");
+        return;
+    }
+    if (n < kMinAnchors)
+        Log::Error("MarbleSpawner : \"" + Owner().Name() + "\" has " + std::to_string(n) +
+                   " waiting anchors and needs at least 4; its queue grows from the last one");
+    if (!_marblePrefab) Log::Error("MarbleSpawner : \"" + Owner().Name() + "\" has no marble to create");
+    const glm::vec3 start =
+        PositionOf(_waitingMarbleAnchor[static_cast<std::size_t>(std::min(kStartAnchor, n - 1))],
+                   GetTransform()) -
+        kWorldUp;
+    const std::string prefix = std::string("m_") + ToString(_color) + "_";
+    for (int i = 0; i < n; ++i) {
+        Marble* m = CreateQueuedMarble(start, prefix + std::to_string(i));
+        if (!m) continue;
+        Tween::Move(m->GetTransform(),
+                    PositionOf(_waitingMarbleAnchor[static_cast<std::size_t>(i)], GetTransform()), 1.0f);
+        m->GetTransform().SetEulerAngles(kQueuedEuler);
+        _spawned[static_cast<std::size_t>(i)] = m;
+    }
+}
+
+bool MarbleSpawner::TryLaunch() {
+    if (!CanLaunch()) return false;
+    if (PuzzleContext::LossShown() || !PuzzleContext::InGame()) return false;
+    if (PuzzleContext::Succeeded()) return false;
+    if (!(Time::Now() - _lastPress > PuzzleContext::Tuning().ButtonDelay)) return false;
+    if (MarbleDetector* d = _marbleDetector.Get(); d && d->GetMarbleCount() != 0) return false;
+    if (_inSpawn) return false;
+    PuzzleContext::Haptic(HapticKind::HeavyImpact);
+    launchMarble();
+    _lastPress = Time::Now();
+    if (KVGameView* view = PuzzleContext::GameView()) view->AddMove();
+    return true;
+}
+
+void MarbleSpawner::launchMarble() {
+    _inSpawn = true;
+    if (_inCannonMode) {
+        if (ParticleSystem* fx = _fireFX.Get()) fx->Play();
+    }
+    SpawnMarble();
+    SceneObject* look = (_inCannonMode ? _cannonRenderer : _defaultRenderer).Get();
+    if (look)
+        if (Animator* a = look->GetComponentInChildren<Animator>()) a->Play("emitter_animation");
+}
+
+void MarbleSpawner::SpawnMarble() {
+    _inSpawn = false;
+    if (_spawned.empty()) return;
+    Marble* fired = Alive(_spawned.front());
+    glm::vec3 firedScale{1};
+    if (fired) {
+        if (MarbleDetector* d = _marbleDetector.Get()) d->AddSpawned(*fired);
+        Transform& ft = fired->GetTransform();
+        Tween::Kill(&ft);
+        fired->Launch(_inCannonMode);
+        ft.SetPosition(PositionOf(_inCannonMode ? _cannonSpawnAnchor : _spawnAnchor, GetTransform()));
+    }
+
+    // Shift the queue one place towards the head; the tail gets a fresh marble.
+    const std::size_t n = _spawned.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        _spawned[i] = _spawned[i + 1];
+        if (Marble* m = Alive(_spawned[i])) {
+            Tween::Kill(&m->GetTransform());
+            Tween::Move(m->GetTransform(), PositionOf(_waitingMarbleAnchor[i], GetTransform()), 0.3f);
+        }
+    }
+    if (n > 1)
+        if (Marble* head = Alive(_spawned.front())) Tween::Rotate(head->GetTransform(), kQueuedEuler, 0.1f);
+    _spawned[n - 1] =
+        CreateQueuedMarble(PositionOf(_waitingMarbleAnchor[n - 1], GetTransform()), "new_marble");
+
+    if (_inCannonMode && fired) {
+        if (MeshRenderer* r = fired->Owner().GetComponentInChildren<MeshRenderer>()) {
+            Transform& rt = r->GetTransform();
+            firedScale = rt.LocalScale();
+            rt.SetLocalScale(glm::vec3(0));
+            Tween::Scale(rt, firedScale, 0.15f).SetDelay(0.025f).SetEase(Ease::InSine);
+        }
+    }
+}
+
+void MarbleSpawner::SpawnGoldMarble() {
+    if (!_coinMarble) return;
+    const glm::vec3 at = PositionOf(_cannonSpawnAnchor, GetTransform());
+    SceneObject* o = GetEngine().Instantiate(*_coinMarble, at, glm::quat(1, 0, 0, 0));
+    if (!o) return;
+    if (Marble* m = o->GetComponent<Marble>()) m->Launch(true);
+}
+
+void MarbleSpawner::OnPhysicsStep() {
+    SceneObject* normalLook = _defaultRenderer.Get();
+    SceneObject* cannonLook = _cannonRenderer.Get();
+    if (_inCannonMode) {
+        if (normalLook && normalLook->ActiveSelf()) normalLook->SetActive(false);
+        if (cannonLook && !cannonLook->ActiveSelf()) cannonLook->SetActive(true);
+        return;
+    }
+    if (cannonLook && cannonLook->ActiveSelf()) cannonLook->SetActive(false);
+    // The board palette (selected "background" item) is applied here once the inventory and the
+    // palettes are part of the scene; until then the authored mill stays.
+}
+
+void MarbleSpawner::OnFrame() {
+    if (BuildFlavour::IsDevelopment() && Input::GetKey(Key::A)) TryLaunch();
+}
+
+}  // namespace mw

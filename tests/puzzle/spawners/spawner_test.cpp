@@ -1,0 +1,260 @@
+// Spawners and buttons: the queue, the rules that let a spawner fire (ButtonDelay on the game clock,
+// the mouth detector), the button row, hold mode and cannon mode.
+#include <cmath>
+
+#include "platform/core/game_time.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "puzzle/marbles/pieces_fixture.h"
+#include "puzzle/spawners/button_board.h"
+#include "puzzle/spawners/emitter_button.h"
+#include "puzzle/spawners/marble_detector.h"
+#include "puzzle/spawners/marble_spawner.h"
+
+namespace mw::test {
+namespace {
+
+class SpawnerTest : public PiecesTest {
+  protected:
+    SpawnerTest() {
+        nlohmann::json button = {{"name", "button"},
+                                 {"components", {{{"type", "BoxCollider"}}, {{"type", "EmitterButton"}}}}};
+        assets.WriteJson("prefabs/button.prefab.json", button);
+        button["name"] = "cannon_button";
+        assets.WriteJson("prefabs/cannon_button.prefab.json", button);
+    }
+
+    // Anchors to the right of the mouth, behind the board; the mouth one unit below, just off it.
+    MarbleSpawner& AddSpawner(const std::string& name, float x, MColors color, bool detector = true,
+                              float detectorSize = 1) {
+        SceneObject& s = engine->CreateObject(name);
+        s.SetActive(false);
+        s.GetTransform().SetPosition({x, 5, 1});
+        nlohmann::json anchors = nlohmann::json::array();
+        for (int i = 0; i < 4; ++i) {
+            const std::string a = "a" + std::to_string(i);
+            engine->CreateObject(a, &s.GetTransform())
+                .GetTransform()
+                .SetLocalPosition({0.6f * (i + 1), 0, 0});
+            anchors.push_back({{"ref", name + "/" + a}});
+        }
+        SceneObject& spawn = engine->CreateObject("spawn", &s.GetTransform());
+        spawn.GetTransform().SetLocalPosition({0, -1, -0.99f});
+        if (detector) {
+            SceneObject& mouth = engine->CreateObject("mouth", &spawn.GetTransform());
+            auto& box = mouth.AddComponent<BoxCollider>();
+            box.SetSize(glm::vec3(detectorSize));
+            box.SetTrigger(true);
+            mouth.AddComponent<MarbleDetector>();
+        }
+        auto& spawner = s.AddComponent<MarbleSpawner>();
+        SetFields(spawner, {{"_color", ToString(color)},
+                            {"_marblePrefab", {{"asset", "prefabs/marble"}}},
+                            {"_waitingMarbleAnchor", anchors},
+                            {"_spawnAnchor", {{"ref", name + "/spawn"}}},
+                            {"_cannonSpawnAnchor", {{"ref", name + "/spawn"}}}});
+        s.SetActive(true);
+        return spawner;
+    }
+
+    ButtonBoard& AddBoard(const glm::vec3& offset) {
+        SceneObject& o = engine->CreateObject("Board");
+        o.SetActive(false);
+        auto& board = o.AddComponent<ButtonBoard>();
+        SetFields(board, {{"_buttonPrefab", {{"asset", "prefabs/button"}}},
+                          {"_buttonCannonPrefab", {{"asset", "prefabs/cannon_button"}}},
+                          {"_buttonBaseOffset", {offset.x, offset.y, offset.z}}});
+        o.SetActive(true);
+        return board;
+    }
+};
+
+TEST_F(SpawnerTest, QueueIsBuiltOnTheFirstFrameAndKeepsItsLengthAcrossLaunches) {
+    AddStop("Required", {20, 0, 0}, MColors::Blue, true);
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue);
+    EXPECT_EQ(s.RemainingMarblesCount(), 0);
+    BeginPlay(true);
+    Seconds(1.1);
+    ASSERT_EQ(s.RemainingMarblesCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        Marble* m = s.Spawned()[i].Get();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->Owner().Name(), "m_Blue_" + std::to_string(i));
+        EXPECT_NEAR(glm::distance(m->GetTransform().Position(), {0.6f * (i + 1), 5, 1}), 0, 1e-4f);
+    }
+    Ref<Marble> head = s.Spawned()[0];
+    ASSERT_TRUE(s.TryLaunch());
+    EXPECT_EQ(s.RemainingMarblesCount(), 4);
+    EXPECT_EQ(s.Spawned()[3]->Owner().Name(), "new_marble");
+    EXPECT_EQ(s.Spawned()[0], Ref<Marble>(engine->ActiveScene()->Find("m_Blue_1")->GetComponent<Marble>()));
+    EXPECT_NEAR(glm::distance(head->GetTransform().Position(), {0, 4, 0.01f}), 0, 1e-5f);
+    EXPECT_EQ(head->Rigidbody()->Constraints(), RigidbodyConstraints::None);
+    EXPECT_EQ(s.Detector()->GetMarbleCount(), 1);
+    EXPECT_FALSE(s.TryLaunch()) << "the mouth still counts the marble";
+    Seconds(1.2);
+    EXPECT_TRUE(head->Launched());
+    EXPECT_EQ(s.Detector()->GetMarbleCount(), 0) << "it fell out of the mouth";
+    EXPECT_TRUE(s.TryLaunch());
+}
+
+struct DelayCase {
+    const char* name;
+    float timeScale;
+    double realWait;
+    bool secondFires;
+};
+
+class ButtonDelayCases : public SpawnerTest, public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(ButtonDelayCases, DelayIsMeasuredOnTheGameClock) {
+    const DelayCase& c = GetParam();
+    vars->ButtonDelay = 0.5f;
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue, false);
+    BeginPlay(false);
+    Frames(1);
+    Time::SetTimeScale(c.timeScale);
+    Frames(1);
+    ASSERT_TRUE(s.TryLaunch());
+    EXPECT_FALSE(s.TryLaunch());
+    Seconds(c.realWait);
+    EXPECT_EQ(s.TryLaunch(), c.secondFires);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spawner, ButtonDelayCases,
+                         ::testing::Values(DelayCase{"TooSoon", 1, 0.4, false},
+                                           DelayCase{"After", 1, 0.6, true},
+                                           DelayCase{"SpedUp", 2, 0.3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpawnerTest, MouthBlocksASecondLaunchUntilTheMarbleIsGone) {
+    vars->Gravity = glm::vec3(0);
+    vars->PressionDown = 0;
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue, true);
+    BeginPlay(false);
+    Frames(1);
+    ASSERT_TRUE(s.TryLaunch());
+    Ref<Marble> fired(engine->ActiveScene()->Find("m_Blue_0")->GetComponent<Marble>());
+    Seconds(3.5);
+    ASSERT_TRUE(fired);
+    EXPECT_FALSE(s.TryLaunch());
+    engine->Destroy(fired->Owner());
+    Frames(2);
+    EXPECT_TRUE(s.TryLaunch());
+}
+
+TEST_F(SpawnerTest, NoLaunchOutsideGame) {
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue, false);
+    BeginPlay(false, BaseTemplate::GameState::MAIN_MENU);
+    Frames(1);
+    EXPECT_TRUE(s.CanLaunch());
+    EXPECT_FALSE(s.TryLaunch());
+}
+
+TEST_F(SpawnerTest, ShortAnchorListIsReportedAndNothingBreaks) {
+    SceneObject& o = engine->CreateObject("Short");
+    o.SetActive(false);
+    engine->CreateObject("a0", &o.GetTransform());
+    auto& s = o.AddComponent<MarbleSpawner>();
+    SetFields(s, {{"_marblePrefab", {{"asset", "prefabs/marble"}}},
+                  {"_waitingMarbleAnchor", {{{"ref", "Short/a0"}}}}});
+    BeginPlay(false);
+    LogCapture log;
+    o.SetActive(true);
+    Frames(2);
+    EXPECT_EQ(log.Count(LogLevel::Error, "needs at least 4"), 1u);
+    EXPECT_EQ(s.RemainingMarblesCount(), 1);
+    EXPECT_TRUE(s.TryLaunch());
+}
+
+struct RowCase {
+    const char* name;
+    std::vector<std::pair<float, MColors>> spawners;
+    std::vector<std::pair<MColors, float>> buttons;  // left to right: colour, local x
+};
+
+class ButtonRows : public SpawnerTest, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(ButtonRows, OneButtonPerColourInSpawnerOrder) {
+    const RowCase& c = GetParam();
+    int i = 0;
+    for (auto [x, color] : c.spawners) AddSpawner("S" + std::to_string(i++), x, color, false);
+    ButtonBoard& board = AddBoard({1, -3, 0.5f});
+    BeginPlay(false);
+    Frames(1);
+    ASSERT_EQ(board.Buttons().size(), c.buttons.size());
+    for (std::size_t b = 0; b < c.buttons.size(); ++b) {
+        EmitterButton* button = board.Buttons()[b].Get();
+        EXPECT_EQ(button->Color(), c.buttons[b].first);
+        EXPECT_EQ(button->GetTransform().LocalPosition(), glm::vec3(1 + c.buttons[b].second, -3, 0.5f));
+        for (const Ref<MarbleSpawner>& s : button->Spawners()) EXPECT_EQ(s->Color(), button->Color());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, ButtonRows,
+    ::testing::Values(RowCase{"TwoColours",
+                              {{-2, MColors::Blue}, {5, MColors::Blue}, {0, MColors::Yellow}},
+                              {{MColors::Blue, -1.5f}, {MColors::Yellow, 1.5f}}},
+                      RowCase{"OneColour", {{3, MColors::Yellow}}, {{MColors::Yellow, 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpawnerTest, ButtonFiresEverySpawnerOfItsColourOnRelease) {
+    MarbleSpawner& a = AddSpawner("A", -2, MColors::Blue, false);
+    MarbleSpawner& b = AddSpawner("B", 5, MColors::Blue, false);
+    MarbleSpawner& y = AddSpawner("Y", 0, MColors::Yellow, false);
+    ButtonBoard& board = AddBoard({0, 0, 0});
+    BeginPlay(false);
+    Frames(1);
+    engine->GetModule<InputModule>().PressObject(board.Buttons()[0]->Owner());
+    Frames(3);
+    for (MarbleSpawner* s : {&a, &b}) EXPECT_GT(s->LastPress(), 0) << s->Owner().Name();
+    EXPECT_EQ(y.LastPress(), -1);
+}
+
+TEST_F(SpawnerTest, HoldModeKeepsFiringWhileHeldAndPlainModeOnlyOnRelease) {
+    for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "hold" : "plain");
+        engine = std::make_unique<Engine>(assets.Path().string());
+        engine->GetClocks().fixedDelta = kDt;
+        TestScene();
+        vars->AllowHold = hold;
+        vars->ButtonDelay = 0.2f;
+        MarbleSpawner& spawner = AddSpawner("S", 0, MColors::Blue, false);
+        ButtonBoard& board = AddBoard({0, 0, 0});
+        BeginPlay(false);
+        Frames(1);
+        EmitterButton& button = *board.Buttons()[0];
+        int fired = 0;
+        double last = spawner.LastPress();
+        auto countLaunches = [&] {
+            if (spawner.LastPress() != last) ++fired, last = spawner.LastPress();
+        };
+        button.OnPointerDown();
+        for (int i = 0; i < 60; ++i) {
+            Frames(1);
+            countLaunches();
+        }
+        EXPECT_EQ(fired, hold ? 5 : 0) << "one second held with a 0.2 s delay";
+        button.OnPointerExit();
+        Seconds(0.5);
+        countLaunches();
+        EXPECT_EQ(fired, hold ? 5 : 0) << "leaving the button stops it";
+    }
+}
+
+TEST_F(SpawnerTest, CannonModeTiltsTheBoardAndGathersTheQueue) {
+    engine->Prefs().SetInt("cannon_mode", 1);
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue, false);
+    ButtonBoard& board = AddBoard({0, 0, 0});
+    BeginPlay(false);
+    Seconds(1.1);
+    EXPECT_TRUE(s.InCannonMode());
+    for (const Ref<Marble>& m : s.Spawned())
+        EXPECT_NEAR(glm::distance(m->GetTransform().Position(), {2.4f, 5, 1}), 0, 1e-4f);
+    EXPECT_NEAR(std::remainder(board.GetTransform().LocalEulerAngles().x, 360.0f), -23, 1e-3f);
+    ASSERT_EQ(board.Buttons().size(), 1u);
+    EXPECT_EQ(board.Buttons()[0]->Owner().Name(), "cannon_button");
+}
+
+}  // namespace
+}  // namespace mw::test
