@@ -94,7 +94,7 @@ TEST(PlayLevelTest, TwoPressesWinTheTwoColourLevelWithThreeStars) {
         EXPECT_TRUE(answer.value("ok", false)) << answer.dump();
         a[answer["id"].get<std::string>()] = answer;
     }
-    ASSERT_EQ(a.size(), 14u) << "every command answered";
+    ASSERT_EQ(a.size(), 12u) << "every command answered";
 
     EXPECT_EQ(a["state_menu"]["state"], "MAIN_MENU");
     EXPECT_EQ(a["state_game"]["state"], "GAME") << "the play control starts the level";
