@@ -10,8 +10,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
     CLI::App app{"Marbleway: a marble puzzle game", "marbleway"};
     app.set_version_flag("--version", std::string("marbleway ") + MW_VERSION);
     app.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
-    app.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", out.seconds, "Stop after S seconds")->check(CLI::NonNegativeNumber);
+    // The last of repeated options wins, so wrapper scripts can give defaults that callers override.
+    app.add_option("--frames", out.frames, "Stop after N frames")
+        ->check(CLI::NonNegativeNumber)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--seconds", out.seconds, "Stop after S seconds")
+        ->check(CLI::NonNegativeNumber)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/marbleway)");
     app.add_option("--assets", out.assetsDir, "Folder of the game's authored data (default: the build's assets/)")
         ->check(CLI::ExistingDirectory);
