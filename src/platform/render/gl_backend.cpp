@@ -115,7 +115,7 @@ void main() {
     vec3 hemi = mix(uEnvBottom, uEnvTop, N.y * 0.5 + 0.5);
     vec3 ambient = uAmbient * (0.6 + 0.4 * hemi);
     vec3 diffuse = vec3(0.0);
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     float shininess = exp2(1.0 + gloss * 10.0);
     for (int i = 0; i < 2; ++i) {
         if (i >= uLightCount) break;
@@ -123,7 +123,7 @@ void main() {
         float s = i == 0 ? shadow : 1.0;
         diffuse += uLightColor[i] * max((dot(N, L) + 0.35) / 1.35, 0.0) * s;
         vec3 H = normalize(L + V);
-        spec += uLightColor[i] * pow(max(dot(N, H), 0.0), shininess) * s;
+        specular += uLightColor[i] * pow(max(dot(N, H), 0.0), shininess) * s;
     }
     float fresnel = pow(1.0 - NdotV, 5.0);
     vec3 env = Environment(reflect(-V, N));
@@ -131,14 +131,14 @@ void main() {
     vec3 color;
     float alpha = base.a;
     if (uShading == 0) {
-        color = base.rgb * (ambient + diffuse) + spec * gloss * 0.35 + env * refl * (0.04 + 0.96 * fresnel) + rimLight;
+        color = base.rgb * (ambient + diffuse) + specular * gloss * 0.35 + env * refl * (0.04 + 0.96 * fresnel) + rimLight;
     } else if (uShading == 1) {
-        color = base.rgb * (ambient * 0.9 + diffuse * 0.85) + spec * (0.3 + gloss) +
+        color = base.rgb * (ambient * 0.9 + diffuse * 0.85) + specular * (0.3 + gloss) +
                 env * max(refl, 0.15) * (0.1 + 0.9 * fresnel) + rimLight;
     } else {
         color = base.rgb * (ambient * 0.4 + diffuse * 0.3) + env * max(refl, 0.4) * (0.15 + 0.85 * fresnel) +
-                spec * (0.4 + gloss) + rimLight;
-        alpha = clamp(base.a * 0.4 + fresnel * 0.7 + dot(spec, vec3(0.3)), 0.0, 1.0);
+                specular * (0.4 + gloss) + rimLight;
+        alpha = clamp(base.a * 0.4 + fresnel * 0.7 + dot(specular, vec3(0.3)), 0.0, 1.0);
     }
     oColor = vec4(color + vEmission.rgb, alpha);
 }
