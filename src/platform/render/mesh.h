@@ -67,7 +67,7 @@ class Mesh {
 // Shapes made in code. Sizes are Unity-like unit shapes centred on the origin.
 namespace MeshFactory {
 // Radius 0.5.
-std::shared_ptr<Mesh> Sphere(int segments = 32, int rings = 16);
+std::shared_ptr<Mesh> Sphere(int segments = 48, int rings = 24);
 // 1 x 1 x 1.
 std::shared_ptr<Mesh> Box();
 // Radius 0.5, height 2, along y.
