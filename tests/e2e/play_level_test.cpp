@@ -15,41 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
+#include "support/executable_runner.h"
 
 namespace mw::test {
 namespace {
 
 using nlohmann::json;
-
-struct ScriptRun {
-    int exitCode = -1;
-    std::vector<json> answers;
-};
-
-// Runs the executable headless on `script` (one command a line) with a fresh data folder.
-ScriptRun RunScript(const TempDir& dir, const std::vector<json>& script, const std::string& extraArgs) {
-    const auto scriptFile = dir.Path() / "script.jsonl";
-    {
-        std::ofstream out(scriptFile);
-        for (const json& line : script) out << line.dump() << "\n";
-    }
-    const std::string cmd = std::string(MW_EXECUTABLE) + " --headless --data-dir " +
-                            (dir.Path() / "data").string() + " --script " + scriptFile.string() + " " +
-                            extraArgs + " 2>" + (dir.Path() / "stderr.txt").string();
-    ScriptRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    run.exitCode = WEXITSTATUS(pclose(pipe));
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        json j = json::parse(line, nullptr, false);
-        if (!j.is_discarded()) run.answers.push_back(std::move(j));
-    }
-    return run;
-}
 
 // The test level lives in tests/data/e2e; scene paths are relative to the game's assets folder.
 std::string LevelScenePath() {
@@ -86,10 +57,10 @@ TEST(PlayLevelTest, TwoPressesWinTheTwoColourLevelWithThreeStars) {
         {{"cmd", "get_pref"}, {"key", "LEVEL_ID"}, {"id", "level"}},
         {{"cmd", "quit"}},
     };
-    const ScriptRun run = RunScript(dir, script, "--scene " + LevelScenePath());
+    const ExecutableRun run = RunScript(dir, script, "--scene " + LevelScenePath());
     ASSERT_EQ(run.exitCode, 0);
     std::map<std::string, json> a;
-    for (const json& answer : run.answers) {
+    for (const json& answer : run.lines) {
         if (!answer.contains("id")) continue;
         EXPECT_TRUE(answer.value("ok", false)) << answer.dump();
         a[answer["id"].get<std::string>()] = answer;

@@ -11,40 +11,15 @@
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
+#include "support/executable_runner.h"
 
 namespace mw::test {
 namespace {
 
-std::vector<nlohmann::json> RunScript(const TempDir& dir, const std::vector<std::string>& lines) {
-    const auto script = dir.Path() / "script.txt";
-    {
-        std::ofstream out(script);
-        for (const std::string& l : lines) out << l << "\n";
-    }
-    const std::string command = std::string(MW_EXECUTABLE) + " --headless --data-dir '" +
-                                (dir.Path() / "data").string() + "' --script '" + script.string() +
-                                "' 2>/dev/null";
-    std::vector<nlohmann::json> answers;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return answers;
-    char buffer[1 << 16];
-    std::string line;
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        line += buffer;
-        if (!line.empty() && line.back() == '\n') {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded()) answers.push_back(j);
-            line.clear();
-        }
-    }
-    pclose(pipe);
-    return answers;
-}
-
 TEST(EntrySequenceEndToEnd, AFreshStartLoadsTheLevelSceneOfTheStoredLevel) {
     TempDir dir;
     const auto answers =
-        RunScript(dir, {
+        RunScript(dir, std::vector<nlohmann::json>{
                            R"({"id": "entry", "cmd": "scene"})",
                            R"({"cmd": "advance", "seconds": 6})",
                            R"({"id": "level", "cmd": "read_level"})",
@@ -55,7 +30,8 @@ TEST(EntrySequenceEndToEnd, AFreshStartLoadsTheLevelSceneOfTheStoredLevel) {
                            R"({"id": "win", "cmd": "set_game_state", "state": 2})",
                            R"({"id": "after", "cmd": "read_level"})",
                            R"({"cmd": "quit"})",
-                       });
+                       })
+            .lines;
     auto answer = [&](const std::string& id) {
         for (auto& a : answers)
             if (a.value("id", "") == id) return a;

@@ -1,43 +1,26 @@
 // The real executable under a short automation script: one JSON answer a line.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "support/engine_fixture.h"
+#include "support/executable_runner.h"
 
 namespace mw::test {
 namespace {
 
-struct ScriptRun {
-    int exitCode = -1;
-    std::vector<nlohmann::json> answers;
-};
-
-ScriptRun RunScript(const TempDir& dir, const std::string& script, const std::string& extraArgs = "") {
-    const auto scriptFile = dir.Path() / "script.jsonl";
-    std::ofstream(scriptFile) << script;
-    const std::string cmd = std::string(MW_EXECUTABLE) + " --headless --data-dir " + (dir.Path() / "data").string() +
-                            " --script " + scriptFile.string() + " " + extraArgs + " 2>/dev/null";
-    ScriptRun run;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
-    run.exitCode = WEXITSTATUS(pclose(pipe));
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) run.answers.push_back(nlohmann::json::parse(line));
-    return run;
+ExecutableRun RunText(const TempDir& dir, const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return RunScript(dir, lines);
 }
 
 TEST(AutomationDriverTest, AnswersAShortScriptAndKeepsPreferences) {
     TempDir dir;
-    const ScriptRun run = RunScript(dir, R"({"cmd": "scene", "id": 1}
+    const ExecutableRun run = RunText(dir, R"({"cmd": "scene", "id": 1}
 {"cmd": "set_pref", "key": "LEVEL_ID", "int": 4}
 {"cmd": "get_pref", "key": "LEVEL_ID"}
 {"cmd": "get_pref", "key": "LEVEL_ID", "type": "string"}
@@ -55,8 +38,8 @@ this is not json
 {"cmd": "scene"}
 )");
     ASSERT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.answers.size(), 13u);  // quit answers, then nothing more runs
-    const auto& a = run.answers;
+    ASSERT_EQ(run.lines.size(), 13u);  // quit answers, then nothing more runs
+    const auto& a = run.lines;
     EXPECT_EQ(a[0]["id"], 1);
     EXPECT_EQ(a[0]["scene"]["name"], "entry");
     EXPECT_EQ(a[0]["scene"]["buildIndex"], 0);
@@ -73,17 +56,15 @@ this is not json
     EXPECT_TRUE(a[11]["error"].get<std::string>().starts_with("not JSON"));
 
     // Preferences were written on quit: a second run reads them back.
-    const ScriptRun again = RunScript(dir, R"({"cmd": "get_pref", "key": "LEVEL_ID"})");
-    ASSERT_EQ(again.answers.size(), 1u);
-    EXPECT_EQ(again.answers[0]["value"], 4);
+    const ExecutableRun again = RunText(dir, R"({"cmd": "get_pref", "key": "LEVEL_ID"})");
+    ASSERT_EQ(again.lines.size(), 1u);
+    EXPECT_EQ(again.lines[0]["value"], 4);
 }
 
 TEST(AutomationDriverTest, HeadlessRunStopsAfterTheGivenFrames) {
     TempDir dir;
-    const std::string cmd = std::string(MW_EXECUTABLE) + " --headless --frames 10 --data-dir " +
-                            (dir.Path() / "data").string() + " 2>/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_NE(std::system((std::string(MW_EXECUTABLE) + " --frames nope 2>/dev/null >/dev/null").c_str()), 0);
+    EXPECT_EQ(RunExecutable("--headless --frames 10 --data-dir " + (dir.Path() / "data").string()).exitCode, 0);
+    EXPECT_NE(RunExecutable("--frames nope").exitCode, 0);
 }
 
 }  // namespace
