@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/services/services.h"
 #include "platform/ui/canvas_system.h"
@@ -49,6 +50,7 @@ void DrawServiceText(CanvasDrawList& list, std::string_view text, glm::vec2 cent
 
 FrameComposer::FrameComposer(Engine& engine) : _engine(engine) {
     engine.GetModule<Services>().SetTextDrawer(DrawServiceText);
+    engine.GetModule<Renderer>().SetCanvasSource(&_list);
 }
 
 void FrameComposer::Input() { _engine.GetModule<CanvasSystem>().SetScreenSize(Screen::Width(), Screen::Height()); }

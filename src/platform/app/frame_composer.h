@@ -12,11 +12,12 @@ class Engine;
 class FrameComposer : public EngineModule {
 public:
     explicit FrameComposer(Engine& engine);
-    // Before the canvas (input phase) and before the renderer (render phase).
-    int Order() const override { return -100; }
+    // Input phase: before the canvas lays out. After-frame phase: after the canvas and the services
+    // have built their frame, so a capture at any point between frames shows the whole screen.
+    int Order() const override { return 10000; }
 
     void Input() override;
-    void Render() override { Compose(); }
+    void AfterFrame() override { Compose(); }
 
     // Rebuilds the list from the canvas's current frame and the service screens on top of it.
     void Compose();

@@ -35,11 +35,6 @@ bool ServiceScreenTakes(Engine& engine, const SDL_Event& e, const Window& window
            e.type == SDL_FINGERMOTION;
 }
 
-void ConnectCanvas(Engine& engine) {
-    FrameComposer& composer = engine.GetModule<FrameComposer>();
-    engine.GetModule<Renderer>().SetCanvasSource(&composer.List());
-}
-
 }  // namespace
 
 bool RunWindowed(Engine& engine, const AppOptions& options) {
@@ -47,7 +42,7 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
     if (!window.Open()) return false;
     Renderer& renderer = engine.GetModule<Renderer>();
     renderer.AttachWindow(&window);
-    ConnectCanvas(engine);
+    engine.GetModule<FrameComposer>();  // the canvas and service screens the renderer draws
     engine.SetRendering(true);
 
     FramePacer pacer;
@@ -75,7 +70,6 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
 }
 
 bool TakeScreenshot(Engine& engine, const std::string& file) {
-    ConnectCanvas(engine);
     engine.GetModule<FrameComposer>().Compose();
     if (!Capture::Screenshot(engine, file)) {
         Log::Error("Application : no screenshot written to " + file);
