@@ -28,6 +28,7 @@ TEST(EntrySequenceEndToEnd, AFreshStartLoadsTheLevelSceneOfTheStoredLevel) {
                            R"({"id": "reminder", "cmd": "get_pref", "key": "firstLaunchNotification"})",
                            R"({"id": "play", "cmd": "set_game_state", "state": "GAME"})",
                            R"({"id": "win", "cmd": "set_game_state", "state": 2})",
+                           R"({"cmd": "advance", "seconds": 1})",
                            R"({"id": "after", "cmd": "read_level"})",
                            R"({"cmd": "quit"})",
                        })
@@ -41,12 +42,14 @@ TEST(EntrySequenceEndToEnd, AFreshStartLoadsTheLevelSceneOfTheStoredLevel) {
     EXPECT_EQ(answer("entry")["scene"]["buildIndex"], 0) << answer("entry").dump();
     const auto level = answer("level");
     ASSERT_EQ(level.value("ok", false), true) << "read_level: " << level.dump();
-    EXPECT_EQ(level["scene"]["name"], "level_placeholder") << level.dump();
+    // Level 0 is the first tutorial scene of the pipeline.
+    EXPECT_EQ(level["scene"]["path"], "scenes/level_01") << level.dump();
     EXPECT_EQ(level["level"], 0);
     EXPECT_EQ(level["launchedLevel"], -1);
     EXPECT_EQ(answer("state")["state"], "MAIN_MENU") << answer("state").dump();
     EXPECT_EQ(answer("reminder")["value"], 0) << "the first start scheduled its reminder";
     EXPECT_EQ(answer("win")["state"], "SUCCESS") << answer("win").dump();
+    // The publisher SDK's level-completed callback, a frame later, advances the stored level.
     EXPECT_EQ(answer("after")["level"], 1) << "a won level advances the stored level";
 }
 
