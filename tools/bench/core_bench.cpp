@@ -13,17 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_loader.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace {
 
@@ -95,11 +85,11 @@ void BM_FrameHooks1000(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) engine.CreateObject("O").AddComponent<Spinner>();
     engine.Tick(1.0 / 60);
     engine.GetClocks().timeScale = 0;  // hooks only: no physics steps
-    long allocations = 0;
+    long long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations;
+        const long long before = bench::Allocations();
         engine.Tick(1.0 / 60);
-        allocations += g_allocations - before;
+        allocations += bench::Allocations() - before;
     }
     state.counters["ns_per_component"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

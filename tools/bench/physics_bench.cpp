@@ -30,50 +30,12 @@
 
 // ---------------------------------------------------------------- allocation counting
 
-namespace {
-std::size_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    ++g_allocations;
-    if (void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) &
-                                                                      ~(static_cast<std::size_t>(a) - 1)))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "allocation_counter.h"
 
 namespace {
 
 void* CountedBulletAlloc(std::size_t n) {
-    ++g_allocations;
+    bench::CountAllocation();
     return std::malloc(n);
 }
 void BulletFree(void* p) {
@@ -332,15 +294,15 @@ void BM_EngineVersusRaw(benchmark::State& state) {
     std::int64_t steps = 0;
     const int eventsBefore = engineBoard.ZoneEvents();
     for (auto _ : state) {
-        std::size_t before = g_allocations;
+        long long before = bench::Allocations();
         auto t0 = Clock::now();
         engineBoard.Step();
         auto t1 = Clock::now();
-        engineAllocs += g_allocations - before;
-        before = g_allocations;
+        engineAllocs += bench::Allocations() - before;
+        before = bench::Allocations();
         rawBoard.Step();
         auto t2 = Clock::now();
-        rawAllocs += g_allocations - before;
+        rawAllocs += bench::Allocations() - before;
         engineTime += t1 - t0;
         rawTime += t2 - t1;
         ++steps;
