@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/devgui/dev_gui_render.h"
+#include "platform/render/gl_shader.h"
 
 namespace mw {
 namespace {
@@ -193,7 +194,7 @@ struct ImGuiGl {
 
     bool Init(bool gles) {
         const std::string header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-        const std::string vs = header + R"(
+        static const char* kVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -202,37 +203,15 @@ out vec2 vUv;
 out vec4 vColor;
 void main() { vUv = aUv; vColor = aColor; gl_Position = uProjection * vec4(aPos, 0.0, 1.0); }
 )";
-        const std::string fs = header + R"(
+        static const char* kFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 oColor;
 void main() { oColor = vColor * texture(uTexture, vUv); }
 )";
-        auto compile = [](GLenum type, const std::string& src) {
-            GLuint sh = glCreateShader(type);
-            const char* p = src.c_str();
-            glShaderSource(sh, 1, &p, nullptr);
-            glCompileShader(sh);
-            GLint ok = 0;
-            glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-            if (!ok) {
-                glDeleteShader(sh);
-                return 0u;
-            }
-            return sh;
-        };
-        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        if (!v || !f) return false;
-        program = glCreateProgram();
-        glAttachShader(program, v);
-        glAttachShader(program, f);
-        glLinkProgram(program);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
+        program = LinkShaderProgram(header, kVs, kFs, "DevGui");
+        if (!program) return false;
         projection = glGetUniformLocation(program, "uProjection");
         texture = glGetUniformLocation(program, "uTexture");
         glGenVertexArrays(1, &vao);

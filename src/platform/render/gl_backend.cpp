@@ -1,4 +1,5 @@
 #include "platform/render/gl_backend.h"
+#include "platform/render/gl_shader.h"
 
 #include <epoxy/gl.h>
 
@@ -284,49 +285,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const std::string& source) {
-    GLuint s = glCreateShader(type);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer : shader does not compile: ") + log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const std::string& header, const char* vs, const char* fs) {
-    GLuint v = Compile(GL_VERTEX_SHADER, header + vs);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, header + fs);
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        if (f) glDeleteShader(f);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer : shader does not link: ") + log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint64_t version = 0;
@@ -400,11 +358,11 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp "
                                       "int;\nprecision highp sampler2DShadow;\n"
                                     : "#version 330 core\n";
-    g.meshProgram = Link(header, kMeshVs, kMeshFs);
-    g.depthProgram = Link(header, kDepthVs, kDepthFs);
-    g.backgroundProgram = Link(header, kBackgroundVs, kBackgroundFs);
-    g.dynamicProgram = Link(header, kDynamicVs, kDynamicFs);
-    g.canvasProgram = Link(header, kCanvasVs, kCanvasFs);
+    g.meshProgram = LinkShaderProgram(header, kMeshVs, kMeshFs, "Renderer");
+    g.depthProgram = LinkShaderProgram(header, kDepthVs, kDepthFs, "Renderer");
+    g.backgroundProgram = LinkShaderProgram(header, kBackgroundVs, kBackgroundFs, "Renderer");
+    g.dynamicProgram = LinkShaderProgram(header, kDynamicVs, kDynamicFs, "Renderer");
+    g.canvasProgram = LinkShaderProgram(header, kCanvasVs, kCanvasFs, "Renderer");
     if (!g.meshProgram || !g.depthProgram || !g.backgroundProgram || !g.dynamicProgram || !g.canvasProgram) {
         Shutdown();
         return false;
