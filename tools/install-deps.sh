@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libepoxy-dev libbullet-dev libimgui-dev
   nlohmann-json3-dev libglm-dev libspdlog-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth ccache
 )
 
 missing=()
