@@ -9,6 +9,7 @@
 #include "platform/app/automation_driver.h"
 #include "platform/app/collider_picking.h"
 #include "platform/app/frame_composer.h"
+#include "platform/devgui/dev_gui.h"
 #include "platform/input/input_commands.h"
 #include "platform/physics/physics_commands.h"
 #include "platform/physics/physics_world.h"
@@ -49,6 +50,7 @@ void RegisterEngineTypesAndCommands() {
     RegisterPhysicsCommands();
     RegisterInputCommands();
     RegisterRenderCommands();
+    RegisterDevGuiCommands();
     RegisterServiceCommands();
 }
 
