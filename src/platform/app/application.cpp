@@ -6,22 +6,25 @@
 #include <iostream>
 
 #include "platform/animation/animator.h"
+#include "platform/app/app_focus.h"
 #include "platform/app/automation_driver.h"
 #include "platform/app/collider_picking.h"
 #include "platform/app/frame_composer.h"
-#include "platform/input/input_commands.h"
-#include "platform/physics/physics_commands.h"
-#include "platform/physics/physics_world.h"
-#include "platform/render/render_types.h"
-#include "platform/time/time_commands.h"
-#include "platform/ui/ui_types.h"
 #include "platform/app/window_loop.h"
+#include "platform/audio/audio_commands.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry_impl.h"
+#include "platform/devgui/dev_gui.h"
+#include "platform/input/input_commands.h"
+#include "platform/physics/physics_commands.h"
+#include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/render/render_types.h"
 #include "platform/services/service_commands.h"
 #include "platform/services/services.h"
+#include "platform/time/time_commands.h"
+#include "platform/ui/ui_types.h"
 
 namespace mw {
 namespace {
@@ -31,7 +34,8 @@ namespace {
 // tests/lsan.supp).
 void PinGraphicsDriverForLeakChecks() {
 #if defined(__SANITIZE_ADDRESS__)
-    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    for (const char* lib :
+         {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_LOCAL);
 #endif
 }
@@ -49,7 +53,10 @@ void RegisterEngineTypesAndCommands() {
     RegisterPhysicsCommands();
     RegisterInputCommands();
     RegisterRenderCommands();
+    RegisterDevGuiCommands();
     RegisterServiceCommands();
+    RegisterAudioCommands();
+    RegisterFocusCommands();
 }
 
 void RunHeadless(Engine& engine, const AppOptions& options) {

@@ -36,7 +36,7 @@ struct SceneLoadOperation {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(std::string assetRoot = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -54,6 +54,10 @@ public:
     // Asks the loop to stop after this frame; OnQuit runs in Shutdown().
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
+    // While suspended (the app is in the background) Tick does nothing: no clock moves, no
+    // component or module runs, so play resumes exactly where it stopped.
+    void SetSuspended(bool suspended) { _suspended = suspended; }
+    bool Suspended() const { return _suspended; }
     // OnQuit on every live component, modules' Quit, a last preference flush. Runs once.
     void Shutdown();
 
@@ -161,14 +165,14 @@ public:
     void RunCreation(Component& c);
     void QueueStart(Component& c);
 
-private:
+  private:
     struct Bucket {
         std::vector<Component*> items;  // creation order
     };
     // Which buckets answer a query type. A bucket holds one dynamic type, so one member decides
     // for good; a bucket seen empty stays undecided until it has a member.
     struct QueryCache {
-        std::size_t seen = 0;              // buckets of _bucketList looked at so far
+        std::size_t seen = 0;  // buckets of _bucketList looked at so far
         std::vector<std::size_t> undecided;
         std::vector<const Bucket*> buckets;
     };
@@ -196,6 +200,7 @@ private:
     Clocks _clocks;
     bool _rendering = false;
     bool _quitRequested = false;
+    bool _suspended = false;
     bool _shutDown = false;
     std::string _assetRoot;
     std::vector<std::string> _buildOrder;
@@ -225,7 +230,7 @@ private:
 
     double _accumulator = 0;
     std::vector<std::unique_ptr<EngineModule>> _modules;  // creation order
-    std::vector<EngineModule*> _moduleOrder;               // by Order(), then creation
+    std::vector<EngineModule*> _moduleOrder;              // by Order(), then creation
     bool _moduleOrderDirty = false;
     int _modulePassDepth = 0;
     std::unordered_map<std::type_index, EngineModule*> _moduleIndex;

@@ -1,6 +1,6 @@
 #pragma once
 // GL takes byte offsets into the bound vertex or index buffer as pointers (a leftover of client-side
-// arrays). The one integer-to-pointer cast of the renderer lives here.
+// arrays). The one integer-to-pointer cast of the GL code lives here.
 #include <cstddef>
 
 namespace mw {
