@@ -53,6 +53,8 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) open = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.SetFocus(false);
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.SetFocus(true);
             if (!ServiceScreenTakes(engine, e, window)) Input::HandleSdlEvent(&e);
         }
         // Real time drives a windowed run; a long stall (a dragged window) counts as one slow frame.

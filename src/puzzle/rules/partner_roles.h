@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "framework/roles/ads_roles.h"
 #include "platform/core/engine.h"
 
 namespace mw {
@@ -70,15 +71,6 @@ class IBonusLevelImage {
   public:
     virtual ~IBonusLevelImage() = default;
     virtual void SetIndex(int index) = 0;
-};
-
-// The ads manager's interstitial.
-class IInterstitialAds {
-  public:
-    virtual ~IInterstitialAds() = default;
-    // True when the interstitial will be shown; `onDone` then runs once when it closes. False when
-    // it is refused at once, and then `onDone` is never called.
-    virtual bool ShowIS(std::function<void(bool)> onDone, std::string_view source) = 0;
 };
 
 }  // namespace mw
