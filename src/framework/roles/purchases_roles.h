@@ -43,6 +43,8 @@ class INoAdsPanel {
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Whether the panel sells the premium offer (then only the premium purchase retires its button).
+    virtual bool UsePremiumOffer() const = 0;
     // Re-applies what the store says the player owns (the settings' restore button calls it).
     virtual void RestoreNoAds() = 0;
 };

@@ -8,6 +8,7 @@
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/core/transform.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/analytics.h"
 #include "platform/tween/tween.h"
@@ -27,6 +28,8 @@ const char* BoolText(bool value) {
 void NoAdsManager::Describe(TypeBuilder<NoAdsManager>& t) {
     t.Field("_canvas", &NoAdsManager::_canvas);
     t.Field("_backgroundButton", &NoAdsManager::_backgroundButton);
+    t.Field("_closeButton", &NoAdsManager::_closeButton);
+    t.Field("_popTarget", &NoAdsManager::_popTarget);
     t.Field("_noAds", &NoAdsManager::_noAds);
     t.Field("_noAdsButton", &NoAdsManager::_noAdsButton);
     t.Field("_noAdsItem", &NoAdsManager::_noAdsItem);
@@ -53,10 +56,11 @@ void NoAdsManager::OnCreate() {
             b->OnClick.Subscribe([self] {
                 if (self) self->PremiumNoAdsButtonCallBack();
             });
-        if (Button* b = _backgroundButton.Get())
-            b->OnClick.Subscribe([self] {
-                if (self) self->Close();
-            });
+        for (const Ref<Button>& close : {_backgroundButton, _closeButton})
+            if (Button* b = close.Get())
+                b->OnClick.Subscribe([self] {
+                    if (self) self->Close();
+                });
     }
     if (UIGroup* canvas = _canvas.Get()) canvas->SetAlpha(0);
     SetUnactive();
@@ -121,6 +125,11 @@ void NoAdsManager::Open() {
     Tween::To<float>(
         canvas, [canvas] { return canvas->Alpha(); }, [canvas](float a) { canvas->SetAlpha(a); }, 1.0f,
         _tweenDuration);
+    if (Transform* card = _popTarget.Get()) {
+        Tween::Kill(card);
+        card->SetLocalScale(glm::vec3(0.82f));
+        Tween::Scale(*card, 1.0f, _tweenDuration * 1.3f).SetEase(Ease::OutCubic);
+    }
     UpdateView();
 }
 

@@ -16,6 +16,7 @@ namespace mw {
 class Button;
 class Label;
 class RectTransform;
+class Transform;
 class UIGroup;
 }  // namespace mw
 
@@ -44,12 +45,15 @@ class NoAdsManager : public MonoSingleton<NoAdsManager>, public INoAdsPanel {
     bool IsOpen() const override;
     void RestoreNoAds() override {}
     void SetUnactive();
-    bool UsePremiumOffer() const { return _usePremiumOffer; }
+    bool UsePremiumOffer() const override { return _usePremiumOffer; }
     bool Initialized() const { return _initialized; }
 
     // Designer values.
     Ref<UIGroup> _canvas;
     Ref<Button> _backgroundButton;
+    // A close cross on the panel, and the card that pops in when it opens (both optional).
+    Ref<Button> _closeButton;
+    Ref<Transform> _popTarget;
     Ref<RectTransform> _noAds;
     Ref<Button> _noAdsButton;
     AssetRef<IAPItem> _noAdsItem;
