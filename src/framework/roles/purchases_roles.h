@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/roles/role_ref.h"
+
 namespace mw {
 
 using PurchaseCallback = std::function<void(bool success)>;

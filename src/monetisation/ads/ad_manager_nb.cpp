@@ -59,9 +59,7 @@ void AdManagerNB::Describe(TypeBuilder<AdManagerNB>& t) {
 }
 
 AdManagerNB* AdManagerNB::Instance() {
-    AdManagerNB* live = _instance.Get();
-    if (!live || live->IsBeingDestroyed() || live->Owner().IsBeingDestroyed()) return nullptr;
-    return live;
+    return Alive(_instance);
 }
 
 std::string AdManagerNB::GetPlacementKey(std::string_view source) {
@@ -219,7 +217,7 @@ double AdManagerNB::UnscaledNow() const {
 
 void AdManagerNB::CheckReadiness() {
     if (!_ads) return;
-    if (!_ads->IsInterstitialReady() && GetEngine().HasFocus()) {
+    if (!_ads->IsInterstitialReady() && !GetEngine().Suspended()) {
         _ads->LoadInterstitial();
         Log::Info("AdManagerNB : loadInterstitial from CheckReadiness ");
     }

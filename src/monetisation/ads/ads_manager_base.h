@@ -8,11 +8,11 @@
 // did not make.
 //
 // Lives in the entry scene and is kept across scene loads; callers find it as
-// AdsManagerBase::Instance() or through the roles of framework/roles/ads_roles.h. Main thread.
+// AdsManagerBase::Instance() or through the roles of framework/roles/ad_roles.h. Main thread.
 #include <string>
 #include <string_view>
 
-#include "framework/roles/ads_roles.h"
+#include "framework/roles/ad_roles.h"
 #include "framework/state/mono_singleton.h"
 
 namespace mw::BaseTemplate {

@@ -1,9 +1,11 @@
 #pragma once
-// The ads manager as the rest of the game sees it. It lives in the entry scene and is kept across
-// loads; find it with FindPartner<R>() (framework/roles/find_partner.h) and treat nullptr as "no ads
-// in this run". Every call and callback runs on the main thread.
+// Roles of the ads manager, which the monetisation area implements. It lives in the entry scene and
+// is kept across loads; find it with FindPartner<R>() and treat nullptr as "no ads in this run".
+// Every call and callback runs on the main thread.
 #include <functional>
 #include <string_view>
+
+#include "framework/roles/role_ref.h"
 
 namespace mw {
 
