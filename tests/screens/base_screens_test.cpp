@@ -42,7 +42,7 @@ json JRef(const std::string& path, const std::string& component) {
 json Panel(const std::string& name, json screen, json children = json::array()) {
     screen["m_CanvasGroup"] = JRef("Canvas/" + name, "UIGroup");
     return {{"name", name},
-            {"transform", {{"type", "RectTransform"}, {"sizeDelta", {1080, 1920}}}},
+            {"transform", {{"type", "RectTransform"}, {"SizeDelta", {1080, 1920}}}},
             {"components", {{{"type", "UIGroup"}}, screen}},
             {"children", children}};
 }
