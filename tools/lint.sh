@@ -5,6 +5,7 @@
 #   tools/lint.sh                    check the changed tree: the C++ files changed since the commit in
 #                                    tools/lint/base, committed or not, plus new untracked ones
 #   tools/lint.sh --all              check every C++ file
+#   tools/lint.sh FILE...            check these files only
 #   tools/lint.sh --fix [--all]      format the files instead of checking them (tidy is not run)
 #   tools/lint.sh --update-baseline [--all]
 #                                    tidy the changed (or every) file and take what it finds in them
@@ -18,6 +19,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 mode=changed
+given=()
 fix=0
 update=0
 for arg in "$@"; do
@@ -29,10 +31,11 @@ for arg in "$@"; do
       awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
       exit 0
       ;;
-    *)
+    -*)
       echo "lint: unknown option $arg (see --help)" >&2
       exit 2
       ;;
+    *) given+=("$arg") ;;
   esac
 done
 
@@ -44,11 +47,15 @@ base=$(tr -d '[:space:]' <tools/lint/base)
 
 cxx_only() { grep -E '^(src|tests|tools)/.*\.(cpp|h)$' || true; }
 
-if [ "$mode" = changed ] && ! git cat-file -e "$base^{commit}" 2>/dev/null; then
+if [ ${#given[@]} -gt 0 ]; then
+  mode=given
+elif [ "$mode" = changed ] && ! git cat-file -e "$base^{commit}" 2>/dev/null; then
   echo "lint: the base commit $base is not in this clone (a shallow clone?); checking every file"
   mode=all
 fi
-if [ "$mode" = all ]; then
+if [ "$mode" = given ]; then
+  mapfile -t files < <(printf '%s\n' "${given[@]}" | cxx_only | sort -u)
+elif [ "$mode" = all ]; then
   mapfile -t files < <(git ls-files --cached --others --exclude-standard | cxx_only | sort -u)
 else
   mapfile -t files < <({
