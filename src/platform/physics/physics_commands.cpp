@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/core/json_number.h"
 #include "platform/physics/physics_world.h"
@@ -30,7 +30,6 @@ glm::vec3 ReadVec(const nlohmann::json& request, const char* name) {
     }
     return v;
 }
-
 
 }  // namespace
 
