@@ -3,7 +3,7 @@
 #include "framework/framework_registry.h"
 #include "framework/game_manager/game_manager_base.h"
 #include "framework/state/global_state_manager.h"
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/preference_store.h"
 

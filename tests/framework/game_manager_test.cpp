@@ -5,7 +5,7 @@
 #include "framework/pipeline/demo_pipeline_test.h"
 #include "framework/state/global_state_manager.h"
 #include "framework_fixture.h"
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/game_time.h"
 
 namespace mw::test {

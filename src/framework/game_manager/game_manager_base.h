@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "framework/game_manager/main_camera_role.h"
-#include "framework/game_manager/role_ref.h"
 #include "framework/game_manager/scene_extensions.h"
 #include "framework/game_manager/ui_manager.h"
 #include "framework/leveling/leveling_manager_base.h"
+#include "framework/roles/camera_roles.h"
+#include "framework/roles/role_ref.h"
 #include "framework/state/global_state_manager.h"
 #include "framework/state/mono_singleton.h"
 #include "platform/core/engine.h"

@@ -2,9 +2,9 @@
 // The screen manager: holds the level scene's four screens and shows the one of a GameState.
 // IUIManager is how the game manager reaches it; UIManagerBase<T> is the template's implementation
 // and UIManager its concrete component.
-#include "framework/game_manager/role_ref.h"
 #include "framework/game_manager/scene_extensions.h"
-#include "framework/game_manager/view_roles.h"
+#include "framework/roles/role_ref.h"
+#include "framework/roles/screen_roles.h"
 #include "framework/state/game_state.h"
 #include "framework/state/global_state_manager.h"
 #include "framework/state/mono_singleton.h"

@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "platform/animation/animator.h"
+#include "platform/app/app_focus.h"
 #include "platform/app/automation_driver.h"
+#include "platform/audio/audio_commands.h"
 #include "platform/app/collider_picking.h"
 #include "platform/app/frame_composer.h"
 #include "platform/input/input_commands.h"
@@ -50,6 +52,8 @@ void RegisterEngineTypesAndCommands() {
     RegisterInputCommands();
     RegisterRenderCommands();
     RegisterServiceCommands();
+    RegisterAudioCommands();
+    RegisterFocusCommands();
 }
 
 void RunHeadless(Engine& engine, const AppOptions& options) {

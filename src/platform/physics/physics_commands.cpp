@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -28,7 +28,6 @@ glm::vec3 ReadVec(const nlohmann::json& request, const char* name) {
     }
     return v;
 }
-
 
 }  // namespace
 

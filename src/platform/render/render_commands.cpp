@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/devgui/dev_gui.h"
 #include "platform/render/capture.h"

@@ -6,6 +6,7 @@
 // Main thread.
 #include <glm/vec3.hpp>
 
+#include "framework/roles/role_ref.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -32,14 +33,6 @@ struct PuzzleContext {
     static void Haptic(HapticKind kind);
     static void HapticTransient(float intensity, float sharpness);
 };
-
-// The component behind `ref` while it lives and is not marked for destruction: a destroyed object
-// counts as absent everywhere in the puzzle.
-template <class T>
-T* Alive(const Ref<T>& ref) {
-    T* p = ref.Get();
-    return p && !static_cast<const Component*>(p)->IsBeingDestroyed() ? p : nullptr;
-}
 
 inline constexpr glm::vec3 kWorldDown{0, -1, 0};
 inline constexpr glm::vec3 kWorldUp{0, 1, 0};

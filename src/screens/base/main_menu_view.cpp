@@ -1,10 +1,10 @@
 #include "screens/base/main_menu_view.h"
 
 #include "framework/game_manager/game_manager.h"
+#include "framework/roles/meta_panel_roles.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
-#include "puzzle/rules/partner_roles.h"
 #include "screens/base/view_impl.h"
 
 namespace mw::BaseTemplate {

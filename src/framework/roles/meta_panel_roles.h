@@ -1,22 +1,12 @@
 #pragma once
-// Roles of components that other areas of the game provide (the settings panel, the worlds, the
-// camera intro, the shop, the ads manager, the success screen's second panels, the bonus-level
-// image). The puzzle's rules and the in-game screen reach them as scene singletons through these
-// roles: a component of that area implements the role, and FindPartner<R>() finds it. While a scene
-// has none, the lookup answers nullptr and the callers carry on as if the feature were switched off.
+// Roles of the meta game's panels (settings, shop, worlds, the success screen's extras and its
+// bonus-level image). The puzzle's rules and the screens reach them with FindPartner<R>(); the
+// meta areas implement them.
 #include <functional>
-#include <string_view>
 
-#include "platform/core/engine.h"
+#include "framework/roles/role_ref.h"
 
 namespace mw {
-
-// The first active component of the loaded scenes that implements role R, or nullptr.
-template <class R>
-R* FindPartner() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->FindAny<R>() : nullptr;
-}
 
 // The settings panel.
 class ISettingsPanel {
@@ -32,13 +22,6 @@ class IShopPanel {
   public:
     virtual ~IShopPanel() = default;
     virtual bool IsOpen() const = 0;
-};
-
-// The camera intro: slides the button board into place and opens the button covers.
-class IBoardIntro {
-  public:
-    virtual ~IBoardIntro() = default;
-    virtual void StartBoardTween() = 0;
 };
 
 // The world-unlock presentation and the world details it knows.
@@ -70,15 +53,6 @@ class IBonusLevelImage {
   public:
     virtual ~IBonusLevelImage() = default;
     virtual void SetIndex(int index) = 0;
-};
-
-// The ads manager's interstitial.
-class IInterstitialAds {
-  public:
-    virtual ~IInterstitialAds() = default;
-    // True when the interstitial will be shown; `onDone` then runs once when it closes. False when
-    // it is refused at once, and then `onDone` is never called.
-    virtual bool ShowIS(std::function<void(bool)> onDone, std::string_view source) = 0;
 };
 
 }  // namespace mw

@@ -1,6 +1,8 @@
 #pragma once
 // The screen roles the screen manager holds: one screen per GameState. The screens themselves
 // (View<T> and the game's screens) implement these on their components.
+#include "framework/roles/role_ref.h"
+
 namespace mw::BaseTemplate {
 
 class IView {
