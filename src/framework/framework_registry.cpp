@@ -10,6 +10,7 @@
 #include "framework/pipeline/level_pipeline.h"
 #include "framework/pooling/delayed_destroy.h"
 #include "framework/pooling/delayed_pool_recycle.h"
+#include "framework/pooling/pooled_effects.h"
 #include "framework/pooling/pooling_manager.h"
 #include "framework/remote/remote.h"
 #include "framework/state/global_state_manager.h"
@@ -23,7 +24,7 @@ void RegisterFrameworkTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GlobalStateManager, GameManager, UIManager, LevelPipelineScriptable, LevelingVariablesBase,
                   KVLevelVariable, KVLevelManager, AdvancedEntryLoader, KVEntryLoader, DemoPipeLineTest,
-                  Remote, ReLoader, PoolingManager, DelayedPoolRecycle, DelayedDestroy,
+                  Remote, ReLoader, PoolingManager, DelayedPoolRecycle, DelayedDestroy, PooledEffect,
                   LevelVariablesDebugPanel>();
 }
 
