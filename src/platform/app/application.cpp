@@ -11,6 +11,7 @@
 #include "platform/audio/audio_commands.h"
 #include "platform/app/collider_picking.h"
 #include "platform/app/frame_composer.h"
+#include "platform/devgui/dev_gui.h"
 #include "platform/input/input_commands.h"
 #include "platform/physics/physics_commands.h"
 #include "platform/physics/physics_world.h"
@@ -51,6 +52,7 @@ void RegisterEngineTypesAndCommands() {
     RegisterPhysicsCommands();
     RegisterInputCommands();
     RegisterRenderCommands();
+    RegisterDevGuiCommands();
     RegisterServiceCommands();
     RegisterAudioCommands();
     RegisterFocusCommands();

@@ -1,4 +1,4 @@
-#include "platform/render/gl_shader.h"
+#include "platform/gl/gl_shader.h"
 
 #include "platform/core/log.h"
 
