@@ -259,8 +259,8 @@ void AdManagerNB::OnNimbusReadyEvent() {
 
     fs_standart = PublisherValues::GetFloat("ABcooldown", defaultTime);
     if (!std::isfinite(fs_standart) || fs_standart < 0) {
-        Log::Warning("AdManagerNB : remote ABcooldown " + NumberText(fs_standart) + " is not a duration; using " +
-                     NumberText(defaultTime));
+        Log::Warning("AdManagerNB : remote ABcooldown " + NumberText(fs_standart) +
+                     " is not a duration; using " + NumberText(defaultTime));
         fs_standart = defaultTime;
     }
     fs_minLevel = PublisherValues::GetInt("ABlevel", defaultMinLevel);

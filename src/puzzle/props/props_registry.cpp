@@ -59,12 +59,10 @@ json ReadProps(Engine& engine, const json&) {
         e["progress"] = c.Progress();
         e["destroyOnEnd"] = c.DestroyOnEnd();
     });
-    out["starters"] = Each<AnimationStarter>(engine, [](AnimationStarter& s, json& e) {
-        e["validCount"] = s.ValidCount;
-    });
-    out["triggered"] = Each<AnimateOnTrigger>(engine, [](AnimateOnTrigger& a, json& e) {
-        e["started"] = a.Started();
-    });
+    out["starters"] =
+        Each<AnimationStarter>(engine, [](AnimationStarter& s, json& e) { e["validCount"] = s.ValidCount; });
+    out["triggered"] =
+        Each<AnimateOnTrigger>(engine, [](AnimateOnTrigger& a, json& e) { e["started"] = a.Started(); });
     out["locks"] = Each<ResetRigidbodyCenter>(engine, [](ResetRigidbodyCenter& l, json& e) {
         e["locked"] = l.Locked();
         e["angle"] = l.AngleToRest();
@@ -82,9 +80,8 @@ json ReadProps(Engine& engine, const json&) {
         e["shaking"] = s.IsShaking();
         e["rest"] = Vec(s.RestPosition());
     });
-    out["rotators"] = Each<AutoRotate>(engine, [](AutoRotate& r, json& e) {
-        e["rotation"] = Vec(r.GetTransform().EulerAngles());
-    });
+    out["rotators"] = Each<AutoRotate>(
+        engine, [](AutoRotate& r, json& e) { e["rotation"] = Vec(r.GetTransform().EulerAngles()); });
     return out;
 }
 
