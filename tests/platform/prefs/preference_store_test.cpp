@@ -381,7 +381,7 @@ TEST(PreferenceStoreFolder, DefaultDataFolderFollowsTheEnvironment) {
         SCOPED_TRACE(c.expected.string());
         EnvGuard xdg("XDG_DATA_HOME", c.xdg);
         EnvGuard home("HOME", c.home);
-        EXPECT_EQ(DefaultDataFolder(), c.expected);
+        EXPECT_EQ(DefaultDataFolder("marbleway"), c.expected);
     }
 }
 
