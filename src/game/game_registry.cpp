@@ -5,6 +5,7 @@
 #include "framework/framework_registry.h"
 #include "game/autoplay.h"
 #include "game/level_checker.h"
+#include "monetisation/monetisation_registry.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/engine.h"
 #include "puzzle/cameras/cameras_registry.h"
@@ -33,6 +34,8 @@ void RegisterAll() {
     RegisterScreenTypes();
     RegisterScreenCommands();
     RegisterLevelTypes();
+    RegisterMonetisationTypes();
+    RegisterMonetisationCommands();
 }
 
 GameSetup MakeGameSetup() {
