@@ -30,7 +30,7 @@ struct InstanceData {
     glm::vec4 model[4];
     glm::vec4 color;
     glm::vec4 emission;  // rgb, receives shadows (1/0)
-    glm::vec4 params;    // smoothness, rim, reflectivity, unused
+    glm::vec4 params;    // smoothness, rim, reflectivity, SurfacePattern
 };
 
 struct MeshBatch {

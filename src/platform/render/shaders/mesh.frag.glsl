@@ -5,6 +5,7 @@ in vec4 vColor;
 in vec4 vEmission;
 in vec4 vParams;
 in vec4 vShadow;
+in vec3 vLocal;
 layout(location = 0) out vec4 oColor;
 uniform int uShading;
 uniform sampler2D uTexture;
@@ -38,8 +39,23 @@ vec3 Environment(vec3 dir) {
     return c;
 }
 
+// Twelve spots on the icosahedron's corners: at least three face the viewer from any direction.
+float DotsMark(vec3 p) {
+    vec3 d = normalize(p + vec3(1e-6));
+    const float a = 0.5257311;
+    const float b = 0.8506508;
+    vec3 corners[6] = vec3[6](vec3(0.0, a, b), vec3(0.0, a, -b), vec3(a, b, 0.0), vec3(a, -b, 0.0),
+                              vec3(b, 0.0, a), vec3(-b, 0.0, a));
+    float nearest = 0.0;
+    for (int i = 0; i < 6; ++i) nearest = max(nearest, abs(dot(d, corners[i])));
+    float edge = 0.955;
+    float w = max(fwidth(nearest), 1e-4);
+    return smoothstep(edge - w, edge + w, nearest);
+}
+
 void main() {
     vec4 base = vColor * texture(uTexture, vUv);
+    if (vParams.w > 0.5) base.rgb = mix(base.rgb, vec3(1.0), DotsMark(vLocal) * 0.92);
     if (uShading == 3) {
         oColor = vec4(base.rgb + vEmission.rgb, base.a);
         return;

@@ -18,7 +18,9 @@ out vec4 vColor;
 out vec4 vEmission;
 out vec4 vParams;
 out vec4 vShadow;
+out vec3 vLocal;
 void main() {
+    vLocal = aPosition;
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
