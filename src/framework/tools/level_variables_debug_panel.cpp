@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/scene.h"
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/leveling/leveling_variables.h"
 #include "platform/core/field_codec.h"
