@@ -81,8 +81,8 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     if (setup.registerAll) setup.registerAll();
 
     Engine engine(options.assetsDir);
-    const std::filesystem::path dataDir =
-        options.dataDir.empty() ? DefaultDataFolder(setup.commandLine.name) : std::filesystem::path(options.dataDir);
+    const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataFolder(setup.commandLine.name)
+                                                                  : std::filesystem::path(options.dataDir);
     engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));
     engine.SetDataFolder(dataDir);
     engine.LoadBuildOrder();

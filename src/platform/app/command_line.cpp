@@ -18,14 +18,18 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
     app.add_option("--seconds", out.seconds, "Stop after S seconds")
         ->check(CLI::NonNegativeNumber)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/" + game.name + ")");
-    app.add_option("--assets", out.assetsDir, "Folder of the game's authored data (default: the build's assets/)")
+    app.add_option("--data-dir", out.dataDir,
+                   "Folder for saved data (default: $XDG_DATA_HOME/" + game.name + ")");
+    app.add_option("--assets", out.assetsDir,
+                   "Folder of the game's authored data (default: the build's assets/)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--scene", out.scene, "Start in this scene (path under assets/, e.g. scenes/level_01)");
     bool dev = false, release = false;
-    auto* devFlag = app.add_flag("--dev", dev, "Development build behaviour: developer overlays, no interstitials");
+    auto* devFlag =
+        app.add_flag("--dev", dev, "Development build behaviour: developer overlays, no interstitials");
     app.add_flag("--release", release, "Release build behaviour")->excludes(devFlag);
-    app.add_option("--script", out.script, "Automation script: one JSON command a line (FILE, or - for stdin)");
+    app.add_option("--script", out.script,
+                   "Automation script: one JSON command a line (FILE, or - for stdin)");
     app.add_option("--screenshot", out.screenshot, "Write the last frame to this PNG file");
     std::vector<std::string> remote;
     app.add_option("--remote", remote, "Override a remote configuration value: KEY=VALUE")->take_all();
