@@ -56,6 +56,8 @@ class ILevelingManager {
 };
 
 inline constexpr const char* c_LevelIdentifier = "LEVEL_ID";
+// Far past any level sequence, and far enough below the int range for level arithmetic.
+inline constexpr int c_MaxLevel = 1'000'000'000;
 
 template <class TManager, class TLevelingVariables>
 class LevelingManagerBase : public MonoSingleton<TManager>, public ILevelingManager {
@@ -102,7 +104,15 @@ class LevelingManagerBase : public MonoSingleton<TManager>, public ILevelingMana
 
     int GetLevel() override {
         if (m_ForceLevel) return m_ForcedLevelNumber;
-        if (m_Level < 0) return this->GetEngine().Prefs().GetInt(c_LevelIdentifier, 0);
+        if (m_Level < 0) {
+            const int stored = this->GetEngine().Prefs().GetInt(c_LevelIdentifier, 0);
+            // Level numbers are shown and counted plus one; a damaged save must not overflow them.
+            if (stored >= 0 && stored <= c_MaxLevel) return stored;
+            const int level = stored < 0 ? 0 : c_MaxLevel;
+            Log::Error(std::string(TManager::kTypeName) + " : the stored level " + std::to_string(stored) +
+                       " is out of range, playing level " + std::to_string(level));
+            return level;
+        }
         return m_Level;
     }
 

@@ -26,7 +26,6 @@
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/rules/kv_game_manager.h"
 #include "puzzle/stops/marble_stop.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
@@ -246,7 +245,7 @@ void Marble::DelayedStop() {
     const bool matches = stop && stop->Color() == ColorType();
     if (matches) {
         if (_marbleColor) SetFirstMaterial(_marbleColor->LockedMateral);
-        if (KVGameView* view = PuzzleContext::GameView()) view->PopCombo(GetTransform().Position());
+        if (IInGameScreen* view = PuzzleContext::GameView()) view->PopCombo(GetTransform().Position());
     }
     _onStop = true;
     if (RigidBody* rb = _rigidbody.Get()) rb->SetKinematic(true);
@@ -291,7 +290,7 @@ void Marble::OnLose() {
     SetAnimationBool("done", true);
     _onCleaning = true;
     _loseTime = Time::Now();
-    KVGameView* view = PuzzleContext::GameView();
+    IInGameScreen* view = PuzzleContext::GameView();
     if (view) view->ShowFailure(GetTransform().Position());
     PuzzleContext::Haptic(HapticKind::Failure);
     Invoke("PingMaterialChange", _blinkRate, [this] { PingMaterialChange(); });
