@@ -6,8 +6,8 @@
 #include "framework/leveling/leveling_variables.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
-#include "platform/core/scene.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/devgui/dev_gui.h"
 #include "platform/render/screen.h"
 
