@@ -209,11 +209,15 @@ void Marble::OnCollisionEnter(const Collision& collision) {
 }
 
 void Marble::SpawnParticle(const glm::vec3& point, float factor) {
-    PrefabRef prefab = Resources::LoadPrefab("collision_feedback");
-    if (!prefab) return;
-    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), prefab, point);
+    if (!_collisionFeedback) _collisionFeedback = Resources::LoadPrefab("collision_feedback");
+    if (!_collisionFeedback) return;
+    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), _collisionFeedback, point);
     if (!fx) return;
-    fx->SetName(Owner().Name() + "_parts");
+    // A pooled copy that this marble used last already has the name: no new string in steady play.
+    const std::string& own = Owner().Name();
+    const std::string& name = fx->Name();
+    if (!(name.size() == own.size() + 6 && name.starts_with(own) && name.ends_with("_parts")))
+        fx->SetName(own + "_parts");
     ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>();
     if (!ps) return;
     ParticleBurst burst;
@@ -361,7 +365,7 @@ void Marble::End() {
 void Marble::PopEndFX() {
     SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), EndFX, GetTransform().Position());
     if (!fx) return;
-    for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>()) ps->Play(false);
+    if (ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>()) ps->Play(true);
 }
 
 void Marble::Haptic1() {
