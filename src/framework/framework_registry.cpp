@@ -1,6 +1,7 @@
 #include "framework/framework_registry.h"
 
 #include "framework/game_manager/game_manager.h"
+#include "framework/items/item_object.h"
 #include "framework/game_manager/ui_manager.h"
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/leveling/leveling_variables.h"
@@ -19,7 +20,7 @@ void RegisterFrameworkTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GlobalStateManager, GameManager, UIManager, LevelPipelineScriptable, LevelingVariablesBase,
                   KVLevelVariable, KVLevelManager, AdvancedEntryLoader, KVEntryLoader, DemoPipeLineTest,
-                  Remote, ReLoader>();
+                  Remote, ReLoader, ItemObject, AmbiantColorsPalette>();
 }
 
 }  // namespace mw

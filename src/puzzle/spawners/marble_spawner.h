@@ -18,6 +18,8 @@
 
 namespace mw {
 
+class AmbiantColorsPalette;
+
 class Marble;
 class MarbleDetector;
 class ParticleSystem;
@@ -53,6 +55,9 @@ class MarbleSpawner : public Component {
     // Game-clock time of the last launch; -1 before the first.
     double LastPress() const { return _lastPress; }
     MarbleDetector* Detector() const;
+
+    // Dresses the mill in a board palette.
+    void SetSkin(const AmbiantColorsPalette& palette);
 
     void OnCreate() override;
     void OnStart() override;
