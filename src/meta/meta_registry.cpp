@@ -5,10 +5,30 @@
 #include "meta/skins/settings_skin_setter.h"
 #include "platform/core/command_table.h"
 #include "platform/core/type_registry_impl.h"
+#include "platform/render/mesh.h"
 
 namespace mw {
 
-void RegisterMetaTypes() { RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter>(); }
+namespace {
+
+// The spring skin's body: a marble whose one blend shape squashes it against the board and widens
+// it, so it bounces as it rolls.
+void AddSpringMesh() {
+    std::shared_ptr<Mesh> mesh = MeshFactory::Sphere();
+    BlendShape squash;
+    squash.name = "squash";
+    for (const glm::vec3& p : mesh->positions)
+        squash.deltaPositions.push_back(glm::vec3(p.x * 0.25f, p.y * 0.25f, -p.z * 0.45f));
+    mesh->blendShapes.push_back(std::move(squash));
+    Meshes::Add("marble_spring", std::move(mesh));
+}
+
+}  // namespace
+
+void RegisterMetaTypes() {
+    RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter>();
+    AddSpringMesh();
+}
 
 namespace {
 

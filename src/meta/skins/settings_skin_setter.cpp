@@ -20,6 +20,7 @@ void PalleteLink::Describe(TypeBuilder<PalleteLink>& t) {
 void SettingsSkinSetter::Describe(TypeBuilder<SettingsSkinSetter>& t) {
     t.Field("Palettes", &SettingsSkinSetter::Palettes);
     t.Field("CannonSkin", &SettingsSkinSetter::CannonSkin);
+    t.Field("BackgroundRenderers", &SettingsSkinSetter::BackgroundRenderers);
 }
 
 void SettingsSkinSetter::OnCreate() {
@@ -71,8 +72,11 @@ void SettingsSkinSetter::SetSkin(const PalleteLink& link) {
 }
 
 void SettingsSkinSetter::SetSkin(const AmbiantColorsPalette& palette) {
-    if (MeshRenderer* background = _background.Get(); background && palette.Background)
-        background->SetMaterial(0, palette.Background);
+    if (palette.Background) {
+        if (MeshRenderer* background = _background.Get()) background->SetMaterial(0, palette.Background);
+        for (const Ref<MeshRenderer>& ref : BackgroundRenderers)
+            if (MeshRenderer* piece = ref.Get()) piece->SetMaterial(0, palette.Background);
+    }
     if (_inCannonMode) return;
     for (const Ref<MeshRenderer>& ref : _skinnables) {
         MeshRenderer* tube = ref.Get();

@@ -33,6 +33,8 @@ class SettingsSkinSetter : public BaseTemplate::MonoSingleton<SettingsSkinSetter
     // Designer values.
     std::vector<PalleteLink> Palettes;
     AssetRef<AmbiantColorsPalette> CannonSkin;
+    // The board's other background pieces, dressed like the setter's own renderer.
+    std::vector<Ref<MeshRenderer>> BackgroundRenderers;
 
     AssetRef<AmbiantColorsPalette> GetPalette(std::string_view code) const override;
     void SetSkin(std::string_view code);
