@@ -55,6 +55,8 @@ class MarbleSpawner : public Component {
     // Game-clock time of the last launch; -1 before the first.
     double LastPress() const { return _lastPress; }
     MarbleDetector* Detector() const;
+    // Where queued marbles wait, head first.
+    const std::vector<Ref<Transform>>& WaitingAnchors() const { return _waitingMarbleAnchor; }
 
     // Dresses the mill in a board palette.
     void SetSkin(const AmbiantColorsPalette& palette);
