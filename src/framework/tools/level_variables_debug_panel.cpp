@@ -4,6 +4,7 @@
 
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/leveling/leveling_variables.h"
+#include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
