@@ -59,21 +59,22 @@ nlohmann::json ItemJson(const InventoryManager& inventory, const ItemObject& ite
 
 void RegisterMetaCommands() {
     CommandTable& table = CommandTable::Global();
-    table.Add("read_inventory",
-              "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
-              "of each kind and the tasting index",
-              [](Engine&, const nlohmann::json&) -> nlohmann::json {
-                  InventoryManager& inventory = RequireInventory();
-                  nlohmann::json items = nlohmann::json::array();
-                  for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
-                      if (item) items.push_back(ItemJson(inventory, *item));
-                  nlohmann::json selected = nlohmann::json::object();
-                  for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
-                      AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
-                      selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
-                  }
-                  return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
-              });
+    table.Add(
+        "read_inventory",
+        "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
+        "of each kind and the tasting index",
+        [](Engine&, const nlohmann::json&) -> nlohmann::json {
+            InventoryManager& inventory = RequireInventory();
+            nlohmann::json items = nlohmann::json::array();
+            for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
+                if (item) items.push_back(ItemJson(inventory, *item));
+            nlohmann::json selected = nlohmann::json::object();
+            for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
+                AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
+                selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
+            }
+            return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
+        });
     table.Add("unlock_item", "{label}: unlocks a catalogue item", [](Engine&, const nlohmann::json& request) {
         InventoryManager& inventory = RequireInventory();
         AssetRef<ItemObject> item = RequireItem(inventory, request);

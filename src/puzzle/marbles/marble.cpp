@@ -19,12 +19,12 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
-#include "puzzle/marbles/marble_skin_role.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/services/haptics.h"
 #include "platform/time/random.h"
 #include "platform/tween/tween.h"
+#include "puzzle/marbles/marble_skin_role.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/rules/kv_game_manager.h"
 #include "puzzle/stops/marble_stop.h"
@@ -117,7 +117,9 @@ void Marble::OnCreate() {
     }
 }
 
-void Marble::AttachSkin(IMarbleSkin* skin) { _skin = BaseTemplate::RoleRef<IMarbleSkin>(skin); }
+void Marble::AttachSkin(IMarbleSkin* skin) {
+    _skin = BaseTemplate::RoleRef<IMarbleSkin>(skin);
+}
 
 void Marble::SetFirstMaterial(const AssetRef<Material>& material) {
     // Other skins keep their own look through stops, locks and blinks.

@@ -10,9 +10,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "framework/roles/role_ref.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/component.h"
-#include "framework/roles/role_ref.h"
 #include "platform/core/ref.h"
 #include "puzzle/marbles/marble_color.h"
 

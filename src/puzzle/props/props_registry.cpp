@@ -31,7 +31,8 @@ namespace mw {
 void RegisterPropTypes() {
     RegisterTypes<AnimationStarter, AnimationChariot, AnimateOnTrigger, ShakeObject, ResetRigidbodyCenter,
                   PingPongScaleTweener, SleepOnStart, PingPongTranslate, AutoRotate, UIFollowWorldPosition,
-                  TouchSphereFeedback, SPAWNER_TEST, SmartRaycaster, ColorPool, MaterialPool, PropPool, Module, SnapPoint, Snapable, ColorSetter>();
+                  TouchSphereFeedback, SPAWNER_TEST, SmartRaycaster, ColorPool, MaterialPool, PropPool,
+                  Module, SnapPoint, Snapable, ColorSetter>();
 }
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/roles/inventory_roles.h"
 #include "framework/leveling/leveling_variables.h"
+#include "framework/roles/inventory_roles.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
