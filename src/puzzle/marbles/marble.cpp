@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "framework/leveling/leveling_variables.h"
+#include "framework/pooling/pooled_effects.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -205,7 +206,7 @@ void Marble::OnCollisionEnter(const Collision& collision) {
 void Marble::SpawnParticle(const glm::vec3& point, float factor) {
     PrefabRef prefab = Resources::LoadPrefab("collision_feedback");
     if (!prefab) return;
-    SceneObject* fx = GetEngine().Instantiate(*prefab, point, glm::quat(1, 0, 0, 0));
+    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), prefab, point);
     if (!fx) return;
     fx->SetName(Owner().Name() + "_parts");
     ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>();
@@ -353,8 +354,9 @@ void Marble::End() {
 }
 
 void Marble::PopEndFX() {
-    if (!EndFX) return;
-    GetEngine().Instantiate(*EndFX, GetTransform().Position(), glm::quat(1, 0, 0, 0));
+    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), EndFX, GetTransform().Position());
+    if (!fx) return;
+    for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>()) ps->Play(false);
 }
 
 void Marble::Haptic1() {
