@@ -14,6 +14,7 @@
 #include "screens/game/customizable_game_view.h"
 #include "screens/game/kv_game_view.h"
 #include "screens/game/puzzle_game_view.h"
+#include "screens/game/onboarding_hand.h"
 #include "screens/game/ui_validation_feedback.h"
 #include "screens/failure/customizable_failure_view.h"
 #include "screens/rewards/coins_translate_anim.h"
@@ -29,9 +30,9 @@ namespace mw {
 void RegisterScreenTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
-                  PuzzleGameView, KVGameView, UIValidationFeedback, SplashView, CustomizableSuccesView, KVSuccesView,
-                  CustomizableFailureView, RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel,
-                  CoinsTranslateAnim>();
+                  PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView, CustomizableSuccesView,
+                  KVSuccesView, CustomizableFailureView, RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage,
+                  CurrencyPanel, CoinsTranslateAnim>();
 }
 
 namespace {
