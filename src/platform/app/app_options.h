@@ -22,6 +22,9 @@ struct AppOptions {
     double frameDelta = 1.0 / 60.0;  // virtual frame time of headless runs
 };
 
+// The longest run the command line may ask for: the int range of frames (over a year at 60 a second).
+inline constexpr long kMaxRunFrames = 2147483647;
+
 // Parses argv. Returns the exit code to stop with (0 for --help/--version, 2 for bad arguments), or
 // nullopt to run.
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out);
