@@ -45,6 +45,7 @@ GameState StateArgument(const nlohmann::json& request) {
 }  // namespace
 
 void RegisterFrameworkCommands() {
+    RegisterToolCommands();
     CommandTable& table = CommandTable::Global();
     table.Add("read_game_state", "the global game state: state (name), value, startState",
               [](Engine&, const nlohmann::json&) { return StateAnswer(RequireStateManager()); });

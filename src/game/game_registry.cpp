@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "puzzle/cameras/cameras_registry.h"
 #include "puzzle/levels/level_solution.h"
+#include "puzzle/props/props_registry.h"
 #include "puzzle/puzzle_pieces_registry.h"
 #include "puzzle/rules/rules_registry.h"
 #include "screens/screens_registry.h"
@@ -26,6 +27,8 @@ void RegisterAll() {
     RegisterPuzzleRulesCommands();
     RegisterCameraTypes();
     RegisterCameraCommands();
+    RegisterPropTypes();
+    RegisterPropCommands();
     RegisterScreenTypes();
     RegisterScreenCommands();
     RegisterLevelTypes();

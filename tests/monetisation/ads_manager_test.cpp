@@ -258,15 +258,25 @@ TEST_F(MonetisationTest, TheReadyHandlerAppliesTheRemoteValuesAndLoadsTheFirstLe
     EXPECT_NE(AdManagerNB::Instance(), nullptr) << "kept across the load";
 }
 
-TEST_F(MonetisationTest, StoredDefaultsThatAreNotNumbersFallBack) {
+TEST_F(MonetisationTest, UnusableValuesFallBackToTheDefaults) {
     prefs().SetString("FSStandard", "soon");
     prefs().SetString("FSMinLevel", "12");
+    services().SetRemoteOverride("ABlevel", "-4");
     WriteEntry();
     LogCapture log;
     StartEntry();
     EXPECT_EQ(Ads().fs_standart, 15) << "no remote ABcooldown, unreadable FSStandard";
-    EXPECT_EQ(Ads().fs_minLevel, 12);
+    EXPECT_EQ(Ads().fs_minLevel, 12) << "the stored FSMinLevel stands in for a negative ABlevel";
     EXPECT_TRUE(log.Contains("FSStandard"));
+    EXPECT_TRUE(log.Contains("ABlevel -4"));
+}
+
+TEST_F(MonetisationTest, ANegativeCooldownFallsBackToTheStoredOne) {
+    prefs().SetString("FSStandard", "20");
+    services().SetRemoteOverride("ABcooldown", "-1");
+    WriteEntry();
+    StartEntry();
+    EXPECT_EQ(Ads().fs_standart, 20);
 }
 
 TEST_F(MonetisationTest, ASecondInstanceDestroysItself) {

@@ -9,6 +9,7 @@
 #include "framework/framework_fixture.h"
 #include "monetisation/ads/ad_manager_nb.h"
 #include "monetisation/monetisation_registry.h"
+#include "platform/ui/ui_types.h"
 
 namespace mw::test {
 
@@ -27,6 +28,7 @@ struct CallbackLog {
 class MonetisationTest : public FrameworkTest {
   protected:
     MonetisationTest() {
+        RegisterUiTypes();
         RegisterMonetisationTypes();
         _wasDevelopment = BuildFlavour::IsDevelopment();
         BuildFlavour::SetDevelopment(false);

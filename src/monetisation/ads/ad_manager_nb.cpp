@@ -1,6 +1,7 @@
 #include "monetisation/ads/ad_manager_nb.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -258,7 +259,17 @@ void AdManagerNB::OnNimbusReadyEvent() {
     prefs.SetInt("worldsSetup", PublisherValues::GetInt("Worlds", 0));
 
     fs_standart = PublisherValues::GetFloat("ABcooldown", defaultTime);
+    if (!std::isfinite(fs_standart) || fs_standart < 0) {
+        Log::Warning("AdManagerNB : remote ABcooldown " + NumberText(fs_standart) + " is not a duration; using " +
+                     NumberText(defaultTime));
+        fs_standart = defaultTime;
+    }
     fs_minLevel = PublisherValues::GetInt("ABlevel", defaultMinLevel);
+    if (fs_minLevel < 0) {
+        Log::Warning("AdManagerNB : remote ABlevel " + std::to_string(fs_minLevel) + " is below 0; using " +
+                     std::to_string(defaultMinLevel));
+        fs_minLevel = defaultMinLevel;
+    }
 
     if (_ads) {
         _ads->LoadInterstitial();

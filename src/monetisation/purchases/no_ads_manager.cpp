@@ -236,7 +236,8 @@ void KVNoAdsManager::PremiumNoAdsCallBack(bool status) {
     NoAdsManager::PremiumNoAdsCallBack(status);
     PreferenceStore& prefs = GetEngine().Prefs();
     if (!status || prefs.GetInt("NoAdsPremiumApplied", 0) != 0) return;
-    if (GameManager* gm = GameManager::Instance())
+    // The developer's store scene has no game manager; the coins go to the store all the same.
+    if (GameManager* gm = GetEngine().FindAny<GameManager>())
         gm->SetCurrency(gm->Currency() + kPremiumCoins);
     else
         prefs.SetInt("Currency", prefs.GetInt("Currency", 0) + kPremiumCoins);

@@ -9,11 +9,11 @@
 #include "framework/roles/role_ref.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "puzzle/rules/in_game_screen.h"
 
 namespace mw {
 
 class KVGameManager;
-class KVGameView;
 class KVLevelVariable;
 enum class HapticKind;
 
@@ -21,7 +21,7 @@ struct PuzzleContext {
     // The global state is GAME.
     static bool InGame();
     static KVGameManager* Manager();
-    static KVGameView* GameView();
+    static IInGameScreen* GameView();
     // The in-game screen shows a loss (launches are refused).
     static bool LossShown();
     // The manager has declared success.

@@ -12,7 +12,6 @@
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/rules/kv_game_manager.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
@@ -91,7 +90,7 @@ void MarbleStop::OnTriggerEnter(Collider& other) {
             marble->OnLose();
             return;
         }
-        if (KVGameView* view = PuzzleContext::GameView()) view->AddBallFeedback(_color);
+        if (IInGameScreen* view = PuzzleContext::GameView()) view->AddBallFeedback(_color);
         Catch(*marble);
     } else if (marble && marble->IsCoinMarble() && !marble->IsBeingDestroyed()) {
         GetEngine().Destroy(marble->Owner());
