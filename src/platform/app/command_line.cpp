@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -10,9 +11,9 @@
 
 namespace mw {
 
-std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
-    CLI::App app{"Marbleway: a marble puzzle game", "marbleway"};
-    app.set_version_flag("--version", std::string("marbleway ") + MW_VERSION);
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, const GameCommandLine& game) {
+    CLI::App app{game.description, game.name};
+    app.set_version_flag("--version", game.name + " " + MW_VERSION);
     app.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
     // The last of repeated options wins, so wrapper scripts can give defaults that callers override.
     // Read as text and checked here: a number that overflows, or nan, would make a run that never ends.
@@ -21,7 +22,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--seconds", seconds, "Stop after S seconds")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/marbleway)");
+    app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/" + game.name + ")");
     app.add_option("--assets", out.assetsDir, "Folder of the game's authored data (default: the build's assets/)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--scene", out.scene, "Start in this scene (path under assets/, e.g. scenes/level_01)");
@@ -32,8 +33,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
     app.add_option("--screenshot", out.screenshot, "Write the last frame to this PNG file");
     std::vector<std::string> remote;
     app.add_option("--remote", remote, "Override a remote configuration value: KEY=VALUE")->take_all();
-    app.add_flag("--autoplay", out.autoplay, "Play the levels with their designers' solutions");
-    app.add_flag("--check-levels", out.checkLevels, "Play every level's solution and report");
+    std::deque<bool> given(game.flags.size(), false);  // stable addresses for CLI11
+    for (std::size_t i = 0; i < game.flags.size(); ++i)
+        app.add_flag(game.flags[i].name, given[i], game.flags[i].help);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -71,6 +73,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
         if (status.type() == std::filesystem::file_type::directory)
             return refuse("--script: \"" + out.script + "\" is a folder, not a script file");
     }
+    for (std::size_t i = 0; i < game.flags.size(); ++i)
+        if (given[i]) out.gameFlags.insert(game.flags[i].name);
     if (dev) out.development = true;
     if (release) out.development = false;
     for (const std::string& kv : remote) {
