@@ -15,6 +15,7 @@
 #include "screens/game/puzzle_game_view.h"
 #include "screens/game/onboarding_hand.h"
 #include "screens/game/ui_validation_feedback.h"
+#include "screens/menu/kv_main_menu_view.h"
 #include "screens/splash/splash_view.h"
 
 namespace mw {
@@ -22,7 +23,8 @@ namespace mw {
 void RegisterScreenTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
-                  PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView>();
+                  PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView,
+                  CustomizableMainMenuView, KVMainMenuView>();
 }
 
 void RegisterScreenCommands() {
