@@ -129,6 +129,7 @@ class Marble : public Component {
     float NextBlinkDelay() const;
 
     Ref<ParticleSystem> _lockedParticle;
+    PrefabRef _collisionFeedback;  // looked up once: sparks come every few seconds
     float _blinkRate = 0.3f;
     Ref<MarbleStop> _stop;
     bool _onStop = false;
