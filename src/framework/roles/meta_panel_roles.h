@@ -22,6 +22,8 @@ class IShopPanel {
   public:
     virtual ~IShopPanel() = default;
     virtual bool IsOpen() const = 0;
+    // Builds the grid from the inventory and opens the panel.
+    virtual void Open() = 0;
 };
 
 // The world-unlock presentation and the world details it knows.
@@ -46,6 +48,13 @@ class ISuccessScreenPanels {
     virtual void ShowNiceWords() = 0;
     // Replaces the second panel shown after the reward (a later call replaces an earlier one).
     virtual void UseAlternativeSecondScreen(SecondScreen screen) = 0;
+};
+
+// The world gauge placed on the success screen; it plays when the screen shows.
+class IWorldGauge {
+  public:
+    virtual ~IWorldGauge() = default;
+    virtual void Play() = 0;
 };
 
 // The bonus-level image of the success screen.
