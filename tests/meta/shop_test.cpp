@@ -19,15 +19,16 @@ class ShopTest : public MetaTest {
                           {"children", {{{"name", "Sel"}}}}});
         StandardCatalogue();
         WriteScene("scenes/level",
-                   nlohmann::json::array(
-                       {StoreObject(), InventoryObject(StandardCatalogue()),
-                        {{"name", "Shop"},
-                         {"components",
-                          {{{"type", "ShopView"},
-                            {"_shopGrids", {{{"ref", "Shop/Grid0"}, {"component", "Transform"}},
-                                            {{"ref", "Shop/Grid1"}, {"component", "Transform"}}}},
-                            {"_shopCellPrefab", {{"asset", "prefabs/cell"}}}}}},
-                         {"children", {{{"name", "Grid0"}}, {{"name", "Grid1"}}}}}}));
+                   nlohmann::json::array({StoreObject(),
+                                          InventoryObject(StandardCatalogue()),
+                                          {{"name", "Shop"},
+                                           {"components",
+                                            {{{"type", "ShopView"},
+                                              {"_shopGrids",
+                                               {{{"ref", "Shop/Grid0"}, {"component", "Transform"}},
+                                                {{"ref", "Shop/Grid1"}, {"component", "Transform"}}}},
+                                              {"_shopCellPrefab", {{"asset", "prefabs/cell"}}}}}},
+                                           {"children", {{{"name", "Grid0"}}, {{"name", "Grid1"}}}}}}));
         Load("scenes/level");
         Step();
     }
@@ -81,7 +82,8 @@ TEST_F(ShopTest, CoinCellsBuyWhenAffordableAndSelectWhenOwned) {
 }
 
 TEST_F(ShopTest, PriceBadgeText) {
-    for (auto [price, text] : std::vector<std::pair<int, std::string>>{{9999, "9999"}, {10000, "10K"}, {12345, "12K"}})
+    for (auto [price, text] :
+         std::vector<std::pair<int, std::string>>{{9999, "9999"}, {10000, "10K"}, {12345, "12K"}})
         EXPECT_EQ(ShopCell::PriceText(price), text);
 }
 

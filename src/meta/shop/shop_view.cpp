@@ -26,12 +26,12 @@
 #include "platform/render/particle_system.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_view.h"
-#include "platform/tween/tween.h"
 #include "platform/ui/ui_group.h"
 #include "puzzle/marbles/puzzle_context.h"
 
@@ -43,7 +43,9 @@ namespace {
 void SetShown(const Ref<SceneObject>& o, bool on) {
     if (SceneObject* p = o.Get(); p && p->ActiveSelf() != on) p->SetActive(on);
 }
-void Design(Engine& engine, const std::string& name) { AnalyticsService(engine).DesignEvent(name, 1.0f); }
+void Design(Engine& engine, const std::string& name) {
+    AnalyticsService(engine).DesignEvent(name, 1.0f);
+}
 void RvEvent(Engine& engine, AdAction action, const char* placement) {
     AnalyticsService(engine).AdEvent(action, AdType::RewardedVideo, "NoSet", placement);
 }
@@ -73,7 +75,9 @@ bool ShopCell::IsSelected() const {
     return s && s->ActiveSelf();
 }
 
-void ShopCell::SetSelected(bool on) { SetShown(selected, on); }
+void ShopCell::SetSelected(bool on) {
+    SetShown(selected, on);
+}
 
 // The catalogue's own reference, so the cell keeps the asset alive.
 static AssetRef<ItemObject> FindItem(const ItemObject& item) {
@@ -127,7 +131,9 @@ void ShopView::Describe(TypeBuilder<ShopView>& t) {
     t.Field("_closeButton", &ShopView::_closeButton);
 }
 
-IInventory* ShopView::Inventory() const { return FindPartner<IInventory>(); }
+IInventory* ShopView::Inventory() const {
+    return FindPartner<IInventory>();
+}
 
 int ShopView::Coins() const {
     if (auto* gm = GetEngine().FindAny<BaseTemplate::GameManager>()) return gm->Currency();
@@ -142,7 +148,9 @@ void ShopView::SetCoins(int coins) {
     }
 }
 
-void ShopView::Sound(const char* name) { GetEngine().GetModule<Audio>().Play(name); }
+void ShopView::Sound(const char* name) {
+    GetEngine().GetModule<Audio>().Play(name);
+}
 
 void ShopView::OnStart() {
     // The preview is a 3D object in front of the camera, not a canvas element.
@@ -208,7 +216,8 @@ void ShopView::FillGrids() {
     _categories.clear();
     for (const AssetRef<ItemObject>& item : catalogue) {
         if (!item) continue;
-        if (std::find(kinds.begin(), kinds.end(), item->itemType) == kinds.end()) kinds.push_back(item->itemType);
+        if (std::find(kinds.begin(), kinds.end(), item->itemType) == kinds.end())
+            kinds.push_back(item->itemType);
         if (std::find(_categories.begin(), _categories.end(), item->galleryCategory) == _categories.end())
             _categories.push_back(item->galleryCategory);
     }
@@ -219,8 +228,8 @@ void ShopView::FillGrids() {
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         const AssetRef<ItemObject>& item = catalogue[i];
         if (!item) continue;
-        const std::size_t k = std::find(_categories.begin(), _categories.end(), item->galleryCategory) -
-                              _categories.begin();
+        const std::size_t k =
+            std::find(_categories.begin(), _categories.end(), item->galleryCategory) - _categories.begin();
         RectTransform* grid = k < _shopGrids.size() ? _shopGrids[k].Get() : nullptr;
         if (!grid) continue;
         SceneObject* o = GetEngine().Instantiate(*_shopCellPrefab, grid);
@@ -279,7 +288,8 @@ void ShopView::FillGrids() {
         AssetRef<ItemObject> selected = inventory->GetSelectedItem(kind);
         if (!selected) continue;
         for (std::size_t i = 0; i < catalogue.size(); ++i) {
-            if (!catalogue[i] || catalogue[i]->itemType != kind || catalogue[i]->label != selected->label) continue;
+            if (!catalogue[i] || catalogue[i]->itemType != kind || catalogue[i]->label != selected->label)
+                continue;
             const auto k = std::find(_categories.begin(), _categories.end(), catalogue[i]->galleryCategory);
             if (k == _categories.end()) break;
             _selectedTab = static_cast<int>(k - _categories.begin());
@@ -310,8 +320,8 @@ void ShopView::SelectTab(int p_index) {
                 const glm::vec2 home = rt->AnchoredPosition();
                 rt->SetAnchoredPosition({home.x + (p_index > _selectedTab ? 240.0f : -240.0f), home.y});
                 Tween::To<glm::vec2>(
-                    rt, [rt] { return rt->AnchoredPosition(); }, [rt](glm::vec2 v) { rt->SetAnchoredPosition(v); },
-                    home, 0.25f)
+                    rt, [rt] { return rt->AnchoredPosition(); },
+                    [rt](glm::vec2 v) { rt->SetAnchoredPosition(v); }, home, 0.25f)
                     .SetEase(Ease::OutCubic)
                     .SetUnscaled();
             }
@@ -399,7 +409,8 @@ void ShopView::ItemRewardedVideo(ShopCell* cell, const AssetRef<ItemObject>& ite
     Ref<ShopView> self(this);
     const bool started = ads && ads->ShowRV(
                                     [self](bool success) {
-                                        if (ShopView* shop = self.Get()) shop->HandleItemRewardedVideoValidated(success);
+                                        if (ShopView* shop = self.Get())
+                                            shop->HandleItemRewardedVideoValidated(success);
                                     },
                                     kItemPlacement);
     // No video to show: the marks come back rather than stay hidden until the next tap.

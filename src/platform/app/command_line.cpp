@@ -53,8 +53,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
         long n = -1;
         const auto [end, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
         if (ec != std::errc() || end != frames.data() + frames.size() || n < 0 || n > kMaxRunFrames)
-            return refuse("--frames expects a whole number from 0 to " + std::to_string(kMaxRunFrames) + ", got \"" +
-                          frames + "\"");
+            return refuse("--frames expects a whole number from 0 to " + std::to_string(kMaxRunFrames) +
+                          ", got \"" + frames + "\"");
         out.frames = n;
     }
     if (!seconds.empty()) {
@@ -63,8 +63,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
         const double maxSeconds = static_cast<double>(kMaxRunFrames) * out.frameDelta;
         if (ec != std::errc() || end != seconds.data() + seconds.size() || !std::isfinite(s) || s < 0 ||
             s > maxSeconds)
-            return refuse("--seconds expects a number of seconds from 0 to " + std::to_string(static_cast<long>(maxSeconds)) +
-                          ", got \"" + seconds + "\"");
+            return refuse("--seconds expects a number of seconds from 0 to " +
+                          std::to_string(static_cast<long>(maxSeconds)) + ", got \"" + seconds + "\"");
         out.seconds = s;
     }
     if (app.count("--data-dir") > 0 && out.dataDir.empty())

@@ -46,7 +46,7 @@ class CustomizableFailureView : public FailureView {
     float _headerGroupApparitionDuration = 0.5f;
     Ref<Label> _failMessageImage;  // the failure word
     std::vector<std::string> _failWords;
-    Ref<SceneObject> _emojiImage;  // holder the emoji wobbles on
+    Ref<SceneObject> _emojiImage;           // holder the emoji wobbles on
     std::vector<Ref<SceneObject>> _emojis;  // drawn faces; one is shown
     Ref<UIGroup> _continueButtonGroup;
     float _continueGroupApparitionDuration = 0.5f;

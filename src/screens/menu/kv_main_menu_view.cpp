@@ -24,7 +24,9 @@ namespace {
 void SetShown(const Ref<SceneObject>& o, bool on) {
     if (SceneObject* p = o.Get(); p && p->ActiveSelf() != on) p->SetActive(on);
 }
-IShopPanel* Shop() { return FindPartner<IShopPanel>(); }
+IShopPanel* Shop() {
+    return FindPartner<IShopPanel>();
+}
 bool ShopOpen() {
     IShopPanel* shop = Shop();
     return shop && shop->IsOpen();
@@ -36,7 +38,8 @@ void CustomizableMainMenuView::Describe(TypeBuilder<CustomizableMainMenuView>& t
     t.Field("_showSideButtonsGroup", &CustomizableMainMenuView::_showSideButtonsGroup);
     t.Field("_sideButtonsGroup", &CustomizableMainMenuView::_sideButtonsGroup);
     t.Field("_sideButtonsGroupDelayBefore", &CustomizableMainMenuView::_sideButtonsGroupDelayBefore);
-    t.Field("_sideButtonsGroupApparitionDuration", &CustomizableMainMenuView::_sideButtonsGroupApparitionDuration);
+    t.Field("_sideButtonsGroupApparitionDuration",
+            &CustomizableMainMenuView::_sideButtonsGroupApparitionDuration);
     t.Field("_storeComingSoon", &CustomizableMainMenuView::_storeComingSoon);
     t.Field("_storeNotif", &CustomizableMainMenuView::_storeNotif);
     t.Field("_storeComingSoonObject", &CustomizableMainMenuView::_storeComingSoonObject);
@@ -44,7 +47,8 @@ void CustomizableMainMenuView::Describe(TypeBuilder<CustomizableMainMenuView>& t
     t.Field("_shopButton", &CustomizableMainMenuView::_shopButton);
     t.Field("_showIncrementalButtonsGroup", &CustomizableMainMenuView::_showIncrementalButtonsGroup);
     t.Field("_incrementalButtonsGroup", &CustomizableMainMenuView::_incrementalButtonsGroup);
-    t.Field("_incrementalButtonsGroupDelayBefore", &CustomizableMainMenuView::_incrementalButtonsGroupDelayBefore);
+    t.Field("_incrementalButtonsGroupDelayBefore",
+            &CustomizableMainMenuView::_incrementalButtonsGroupDelayBefore);
     t.Field("_incrementalButtonsGroupApparitionDuration",
             &CustomizableMainMenuView::_incrementalButtonsGroupApparitionDuration);
     t.Field("_showGalleryButtonsGroup", &CustomizableMainMenuView::_showGalleryButtonsGroup);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "framework/framework_fixture.h"
 #include "framework/game_manager/game_manager.h"
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/pipeline/demo_pipeline_test.h"
 #include "framework/state/global_state_manager.h"
-#include "framework/framework_fixture.h"
 #include "platform/core/command_table.h"
 #include "platform/core/game_time.h"
 

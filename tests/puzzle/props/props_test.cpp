@@ -161,7 +161,9 @@ struct LockCase {
 };
 // Without it gtest prints the raw bytes, padding included, and the test's listed name changes from
 // one discovery to the next.
-void PrintTo(const LockCase& c, std::ostream* os) { *os << c.degrees << (c.locks ? " locks" : " stays free"); }
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.degrees << (c.locks ? " locks" : " stays free");
+}
 
 class LockAngle : public PropsTest, public ::testing::WithParamInterface<LockCase> {};
 
