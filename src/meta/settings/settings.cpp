@@ -185,7 +185,11 @@ void Settings::UpdateButtonPositions() {
     const float s = _ySpacing;
     for (std::size_t i = 0; i < column.size(); ++i) {
         const float y = -49.0f - s * (static_cast<float>(i) + 0.5f - n / 2.0f);
-        column[i]->GetTransform().SetLocalPosition(glm::vec3(0, y, 0));
+        if (auto* rect = dynamic_cast<RectTransform*>(&column[i]->GetTransform())) {
+            rect->SetAnchoredPosition(glm::vec2(0, y));
+        } else {
+            column[i]->GetTransform().SetLocalPosition(glm::vec3(0, y, 0));
+        }
     }
     if (RectTransform* frame = _popupBackground.Get())
         frame->SetSizeDelta(glm::vec2(frame->SizeDelta().x, s * (n + 0.5f) + 196.0f));
