@@ -2,6 +2,7 @@
 // in order, and the settings switches kept across a restart of the executable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,13 @@ TEST(SoundEndToEnd, AScriptedWinIsHeardInOrder) {
     ASSERT_FALSE(answers.empty()) << "no answer from " << MW_EXECUTABLE;
     ASSERT_EQ(Answer(answers, "state")["state"], "SUCCESS") << Answer(answers, "state").dump();
     EXPECT_EQ(Heard(Answer(answers, "menu")), std::vector<std::string>{"music_menu"});
-    const std::vector<std::string> expected{"button", "music_play", "launch", "catch", "win"};
-    EXPECT_EQ(Heard(Answer(answers, "play")), expected) << Answer(answers, "play").dump();
+    // The success screen follows with its win, stars and wheel; the first of each is what matters.
+    std::vector<std::string> heard = Heard(Answer(answers, "play"));
+    ASSERT_GE(heard.size(), 6u) << Answer(answers, "play").dump();
+    const std::vector<std::string> expected{"button", "music_play", "launch", "catch"};
+    EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + 4), expected) << Answer(answers, "play").dump();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "win"), 1) << "one win, not one per layer";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "star"), 3);
 }
 
 TEST(SettingsEndToEnd, SwitchesAreKeptAcrossARestart) {

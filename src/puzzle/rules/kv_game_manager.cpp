@@ -366,7 +366,6 @@ void KVGameManager::HandleOnGameStateChanged(GameState state) {
             second.LogEvent("Level_Start", properties);
             break;
         case GameState::SUCCESS: {
-            engine.GetModule<Audio>().Play("win");
             analytics.ProgressionEvent(ProgressionStatus::Complete, _eventWorldString, progression);
             second.LogEvent("Level_Passed", properties);
             sdk.LevelCompleted(n, [self] {
@@ -378,7 +377,6 @@ void KVGameManager::HandleOnGameStateChanged(GameState state) {
             break;
         }
         case GameState::FAILURE:
-            engine.GetModule<Audio>().Play("loss");
             analytics.ProgressionEvent(ProgressionStatus::Fail, _eventWorldString, progression);
             second.LogEvent("Level_Passed", properties);
             sdk.LevelFailed(n, [self] {
