@@ -38,7 +38,9 @@ GameSetup MakeGameSetup() {
     };
     setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
         if (!options.checkLevels) return std::nullopt;
-        return CheckLevels(engine.Assets().Root().string(), std::cout);
+        CheckOptions check;
+        check.searchCheaperWins = options.searchCheaperWins;
+        return CheckLevels(engine.Assets().Root().string(), std::cout, check);
     };
     return setup;
 }

@@ -19,6 +19,7 @@ struct AppOptions {
     std::map<std::string, std::string> remote;  // remote configuration overrides
     bool autoplay = false;
     bool checkLevels = false;
+    bool searchCheaperWins = false;  // with checkLevels
     double frameDelta = 1.0 / 60.0;  // virtual frame time of headless runs
 };
 

@@ -29,7 +29,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
     std::vector<std::string> remote;
     app.add_option("--remote", remote, "Override a remote configuration value: KEY=VALUE")->take_all();
     app.add_flag("--autoplay", out.autoplay, "Play the levels with their designers' solutions");
-    app.add_flag("--check-levels", out.checkLevels, "Play every level's solution and report");
+    auto* check = app.add_flag("--check-levels", out.checkLevels, "Play every level's solution and report");
+    app.add_flag("--search", out.searchCheaperWins,
+                 "With --check-levels: also search every level for a win cheaper than its solution (slow "
+                 "without optimisation: run it on the release build)")
+        ->needs(check);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
