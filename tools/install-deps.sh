@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libepoxy-dev libbullet-dev libimgui-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libbullet-dev libimgui-dev
   nlohmann-json3-dev libglm-dev libspdlog-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth ccache

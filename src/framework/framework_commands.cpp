@@ -4,7 +4,7 @@
 #include "framework/game_manager/game_manager_base.h"
 #include "framework/leveling/stored_level.h"
 #include "framework/state/global_state_manager.h"
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/preference_store.h"
 
@@ -46,6 +46,7 @@ GameState StateArgument(const nlohmann::json& request) {
 }  // namespace
 
 void RegisterFrameworkCommands() {
+    RegisterToolCommands();
     CommandTable& table = CommandTable::Global();
     table.Add("read_game_state", "the global game state: state (name), value, startState",
               [](Engine&, const nlohmann::json&) { return StateAnswer(RequireStateManager()); });

@@ -5,10 +5,12 @@
 #include "framework/framework_registry.h"
 #include "game/autoplay.h"
 #include "game/level_checker.h"
+#include "monetisation/monetisation_registry.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/engine.h"
 #include "puzzle/cameras/cameras_registry.h"
 #include "puzzle/levels/level_solution.h"
+#include "puzzle/props/props_registry.h"
 #include "puzzle/puzzle_pieces_registry.h"
 #include "puzzle/rules/rules_registry.h"
 #include "screens/screens_registry.h"
@@ -25,9 +27,13 @@ void RegisterAll() {
     RegisterPuzzleRulesCommands();
     RegisterCameraTypes();
     RegisterCameraCommands();
+    RegisterPropTypes();
+    RegisterPropCommands();
     RegisterScreenTypes();
     RegisterScreenCommands();
     RegisterLevelTypes();
+    RegisterMonetisationTypes();
+    RegisterMonetisationCommands();
 }
 
 GameSetup MakeGameSetup() {

@@ -8,6 +8,7 @@
 
 #include "platform/core/command_table.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/type_registry_impl.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
@@ -33,13 +34,6 @@ void RegisterPuzzlePieceTypes() {
 namespace {
 
 using nlohmann::json;
-
-std::string PathOf(const SceneObject& o) {
-    std::string path = o.Name();
-    for (const Transform* t = o.GetTransform().Parent(); t; t = t->Parent())
-        path = t->Owner().Name() + "/" + path;
-    return path;
-}
 
 json Vec(const glm::vec3& v) {
     return json::array({v.x, v.y, v.z});
@@ -71,7 +65,7 @@ json ReadStops(Engine& engine, const json&) {
     json stops = json::array();
     for (MarbleStop* s : engine.FindAll<MarbleStop>()) {
         if (s->IsBeingDestroyed()) continue;
-        stops.push_back({{"path", PathOf(s->Owner())},
+        stops.push_back({{"path", ObjectPath(s->Owner())},
                          {"type", s->TypeName()},
                          {"color", ToString(s->Color())},
                          {"toValidate", s->ToValidate()},
@@ -99,7 +93,7 @@ json ReadMarbles(Engine& engine, const json&) {
         if (m->IsBeingDestroyed()) continue;
         const RigidBody* rb = m->Rigidbody();
         const MarbleStop* stop = m->GetStop();
-        marbles.push_back({{"path", PathOf(m->Owner())},
+        marbles.push_back({{"path", ObjectPath(m->Owner())},
                            {"color", ToString(m->ColorType())},
                            {"state", MarbleState(*m)},
                            {"coin", m->IsCoinMarble()},
@@ -107,7 +101,7 @@ json ReadMarbles(Engine& engine, const json&) {
                            {"position", Vec(m->GetTransform().Position())},
                            {"speed", rb ? glm::length(rb->Velocity()) : 0.0f},
                            {"kinematic", rb && rb->IsKinematic()},
-                           {"stop", stop ? json(PathOf(stop->Owner())) : json(nullptr)}});
+                           {"stop", stop ? json(ObjectPath(stop->Owner())) : json(nullptr)}});
     }
     return {{"marbles", marbles}};
 }

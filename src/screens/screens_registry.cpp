@@ -14,13 +14,14 @@
 #include "screens/game/kv_game_view.h"
 #include "screens/game/puzzle_game_view.h"
 #include "screens/game/ui_validation_feedback.h"
+#include "screens/splash/splash_view.h"
 
 namespace mw {
 
 void RegisterScreenTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
-                  PuzzleGameView, KVGameView, UIValidationFeedback>();
+                  PuzzleGameView, KVGameView, UIValidationFeedback, SplashView>();
 }
 
 void RegisterScreenCommands() {

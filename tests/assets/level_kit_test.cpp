@@ -108,7 +108,9 @@ TEST_F(LevelKitTest, EveryAuthoredObjectBuildsAndRunsWithoutErrors) {
         engine = std::make_unique<Engine>(MW_ASSET_ROOT);
         engine->CreateScene("KitCheck");
         LogCapture log;
-        if (path != "prefabs/level_frame") ASSERT_NE(Place("prefabs/level_frame"), nullptr);
+        if (path != "prefabs/level_frame") {
+            ASSERT_NE(Place("prefabs/level_frame"), nullptr);
+        }
         EXPECT_NE(Place(path, {0, 2, 0}), nullptr);
         Step(60);
         EXPECT_EQ(Errors(log), "");

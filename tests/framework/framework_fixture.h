@@ -9,8 +9,8 @@
 
 #include "framework/framework_registry.h"
 #include "framework/game_manager/game_manager.h"
-#include "framework/game_manager/view_roles.h"
 #include "framework/pipeline/local_clock.h"
+#include "framework/roles/screen_roles.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/type_registry_impl.h"

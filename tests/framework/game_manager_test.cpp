@@ -8,7 +8,7 @@
 #include "framework/pipeline/demo_pipeline_test.h"
 #include "framework/state/global_state_manager.h"
 #include "framework_fixture.h"
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/game_time.h"
 
 namespace mw::test {
@@ -133,7 +133,7 @@ TEST_F(GameManagerTest, LevelCountersAndEventsAfterALevel) {
 // A stored level out of range (an old build, a hand-edited or corrupt store) is the nearest sane
 // level everywhere: in the events, in the next level stored, and in the tuning steps.
 TEST_F(GameManagerTest, OutOfRangeStoredLevelsCountAsTheNearestSaneLevel) {
-    using BaseTemplate::c_HighestLevel;
+    using BaseTemplate::c_MaxLevel;
     const struct {
         int stored;
         int level;
@@ -145,8 +145,8 @@ TEST_F(GameManagerTest, OutOfRangeStoredLevelsCountAsTheNearestSaneLevel) {
         {5, 5, "Level_6", 6, 12, false},
         {-2, 0, "Level_1", 1, 10, true},
         {std::numeric_limits<int>::min(), 0, "Level_1", 1, 10, true},
-        {std::numeric_limits<int>::max(), c_HighestLevel, "Level_" + std::to_string(c_HighestLevel + 1),
-         c_HighestLevel, 12, true},
+        {std::numeric_limits<int>::max(), c_MaxLevel, "Level_" + std::to_string(c_MaxLevel + 1),
+         c_MaxLevel, 12, true},
     };
     BaseTemplate::LevelingInts keepLast;
     keepLast.LowerStepLevel = 3;

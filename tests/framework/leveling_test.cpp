@@ -104,6 +104,18 @@ TEST_F(LevelingTest, RandomPicksRepeatForTheSameLevel) {
     EXPECT_EQ(picks(), first) << "Init seeds the generator with the level";
 }
 
+TEST_F(LevelingTest, AStoredLevelOutOfRangeIsOneLineAndAPlayableLevel) {
+    const struct {
+        int stored, level;
+    } cases[] = {{2147483647, c_MaxLevel}, {-5, 0}, {c_MaxLevel, c_MaxLevel}};
+    for (const auto& c : cases) {
+        prefs().SetInt("LEVEL_ID", c.stored);
+        LogCapture log;
+        EXPECT_EQ(manager->GetLevel(), c.level) << c.stored;
+        EXPECT_EQ(log.Count(LogLevel::Error, "is out of range"), c.stored == c.level ? 0u : 1u) << c.stored;
+    }
+}
+
 TEST_F(LevelingTest, ForcedLevelAndSavedLevel) {
     prefs().SetInt("LEVEL_ID", 3);
     EXPECT_EQ(manager->GetLevel(), 3) << "before Init the stored level is read";

@@ -3,6 +3,7 @@
 #include "framework/pipeline/advanced_entry_loader.h"
 #include "framework/pipeline/kv_entry_loader.h"
 #include "framework/pipeline/level_pipeline.h"
+#include "framework/pipeline/level_scene_loading.h"
 #include "framework/pipeline/return_reminder.h"
 #include "framework/remote/remote.h"
 #include "framework_fixture.h"
@@ -300,6 +301,47 @@ TEST_F(EntrySequenceTest, EveryLoadPicksTheStoredPipelineVariantAndClearsTheRetr
     EXPECT_EQ(ActiveScene(), "level_b");
     EXPECT_EQ(log.Count("KVLevelManager : using pipeline variant 2"), 3u)
         << "the loader's creation, its Load, and the level manager";
+}
+
+// Moving on to a level: the pipeline's scene, or the caller's fallback for every case that has none.
+TEST_F(EntrySequenceTest, LoadingTheStoredLevelFallsBackWhereThePipelineNamesNoScene) {
+    using Reason = BaseTemplate::LevelSceneChoice::Reason;
+    using BaseTemplate::FallbackScene;
+    struct Case {
+        const char* name;
+        bool withPipeline;
+        bool reloadSame;
+        bool withScenes;
+        FallbackScene fallback;
+        Reason reason;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"stored level", true, false, true, FallbackScene::BuildIndex(1), Reason::StoredLevel, "level_b"},
+        {"no pipeline", false, false, true, FallbackScene::ActiveScene(), Reason::NoPipeline, "level_a"},
+        {"reload same", true, true, true, FallbackScene::BuildIndex(2), Reason::ReloadSameScene, "level_b"},
+        {"no scene found", true, false, false, FallbackScene::ActiveScene(), Reason::NoSceneFound, "level_a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without scenes of its own and a build of one scene, the pipeline's rule finds nothing.
+        engine->SetBuildOrder(
+            c.withScenes ? std::vector<std::string>{"scenes/entry", "scenes/level_a", "scenes/level_b"}
+                         : std::vector<std::string>{"scenes/level_a"});
+        Load("scenes/level_a");
+        Ref<SceneObject> marker(&engine->CreateObject("Marker"));
+        prefs().SetInt("LEVEL_ID", 1);
+        BaseTemplate::LevelPipelineScriptable pipeline;
+        pipeline.ReloadSameScene = c.reloadSame;
+        if (c.withScenes)
+            pipeline.LoopingScenes = {std::string("scenes/level_a"), std::string("scenes/level_b")};
+        const BaseTemplate::LevelSceneChoice choice = BaseTemplate::LoadStoredLevelScene(
+            *engine, c.withPipeline ? &pipeline : nullptr, c.fallback, false);
+        EXPECT_EQ(choice.reason, c.reason);
+        Step();
+        EXPECT_EQ(ActiveScene(), c.loaded);
+        EXPECT_FALSE(marker) << "a scene was loaded, not left as it was";
+    }
 }
 
 }  // namespace

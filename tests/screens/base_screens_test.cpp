@@ -8,13 +8,13 @@
 
 #include "framework/framework_registry.h"
 #include "framework/game_manager/game_manager.h"
+#include "framework/roles/meta_panel_roles.h"
 #include "framework/state/global_state_manager.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_group.h"
 #include "platform/ui/ui_types.h"
-#include "puzzle/rules/partner_roles.h"
 #include "screens/base/failure_view.h"
 #include "screens/base/main_menu_view.h"
 #include "screens/base/main_menu_view_lite.h"
@@ -42,7 +42,7 @@ json JRef(const std::string& path, const std::string& component) {
 json Panel(const std::string& name, json screen, json children = json::array()) {
     screen["m_CanvasGroup"] = JRef("Canvas/" + name, "UIGroup");
     return {{"name", name},
-            {"transform", {{"type", "RectTransform"}, {"sizeDelta", {1080, 1920}}}},
+            {"transform", {{"type", "RectTransform"}, {"SizeDelta", {1080, 1920}}}},
             {"components", {{{"type", "UIGroup"}}, screen}},
             {"children", children}};
 }

@@ -4,12 +4,13 @@
 
 #include <functional>
 
+#include "framework/roles/camera_roles.h"
+#include "framework/roles/meta_panel_roles.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/tween/tween.h"
 #include "puzzle/rules/level_fixture.h"
-#include "puzzle/rules/partner_roles.h"
 
 namespace mw::test {
 namespace {

@@ -9,8 +9,9 @@
 #include "support/engine_fixture.h"
 
 namespace mw::test {
-namespace {
 
+// Outside the unnamed namespace: the explicit instantiation below would otherwise leave the unused
+// View::Describe of a type nobody else can name, and the compiler warns.
 class FadingScreen : public BaseTemplate::View<FadingScreen> {
     MW_COMPONENT(FadingScreen, BaseTemplate::View<FadingScreen>)
   public:
@@ -19,7 +20,6 @@ class FadingScreen : public BaseTemplate::View<FadingScreen> {
     int fadedOut = 0;
 };
 
-}  // namespace
 }  // namespace mw::test
 
 template class mw::BaseTemplate::View<mw::test::FadingScreen>;

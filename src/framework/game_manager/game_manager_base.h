@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "framework/game_manager/main_camera_role.h"
-#include "framework/game_manager/role_ref.h"
-#include "framework/game_manager/scene_extensions.h"
 #include "framework/game_manager/ui_manager.h"
 #include "framework/leveling/leveling_manager_base.h"
+#include "framework/pipeline/level_scene_loading.h"
+#include "framework/roles/camera_roles.h"
+#include "framework/roles/role_ref.h"
 #include "framework/state/global_state_manager.h"
 #include "framework/state/mono_singleton.h"
 #include "platform/core/engine.h"
@@ -113,16 +113,7 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
     void SetLevelScore(int level, int score) { Prefs().SetInt("LevelScore" + std::to_string(level), score); }
     // Loads the active scene again (by build index; by path for a scene outside the build). Takes
     // effect at the start of the next frame.
-    void ReloadScene(bool async) {
-        Engine& engine = this->GetEngine();
-        Scene* scene = engine.ActiveScene();
-        if (!scene) return;
-        if (scene->BuildIndex() >= 0) {
-            engine.LoadScene(scene->BuildIndex(), async);
-        } else {
-            engine.LoadScene(scene->Path(), async);
-        }
-    }
+    void ReloadScene(bool async) { ReloadActiveScene(this->GetEngine(), async); }
 
     // ---- lifecycle, in slot order ----
     // The set-up.
@@ -143,10 +134,10 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
     virtual void GlobalSetUp() {
         Engine& engine = this->GetEngine();
         Scene* scene = engine.ActiveScene();
-        m_LevelingManager = scene ? SceneExtensions::FindInScene<ILevelingManager>(*scene) : nullptr;
+        m_LevelingManager = scene ? scene->FindFirst<ILevelingManager>() : nullptr;
         if (ILevelingManager* lm = m_LevelingManager.Get()) lm->Init();
 
-        m_UIManager = scene ? SceneExtensions::FindInScene<IUIManager>(*scene) : nullptr;
+        m_UIManager = scene ? scene->FindFirst<IUIManager>() : nullptr;
         if (IUIManager* ui = m_UIManager.Get()) {
             ui->Init();
         } else {

@@ -2,12 +2,12 @@
 // The screen manager: holds the level scene's four screens and shows the one of a GameState.
 // IUIManager is how the game manager reaches it; UIManagerBase<T> is the template's implementation
 // and UIManager its concrete component.
-#include "framework/game_manager/role_ref.h"
-#include "framework/game_manager/scene_extensions.h"
-#include "framework/game_manager/view_roles.h"
+#include "framework/roles/role_ref.h"
+#include "framework/roles/screen_roles.h"
 #include "framework/state/game_state.h"
 #include "framework/state/global_state_manager.h"
 #include "framework/state/mono_singleton.h"
+#include "platform/core/engine.h"
 
 namespace mw::BaseTemplate {
 
@@ -37,13 +37,13 @@ class UIManagerBase : public MonoSingleton<TUIManager>, public IUIManager {
 
     void Init() override {
         Scene* scene = this->GetEngine().ActiveScene();
-        MainMenuView = scene ? SceneExtensions::FindInScene<IMainMenuView>(*scene) : nullptr;
+        MainMenuView = scene ? scene->FindFirst<IMainMenuView>() : nullptr;
         if (auto* v = MainMenuView.Get()) v->Init();
-        GameView = scene ? SceneExtensions::FindInScene<IGameView>(*scene) : nullptr;
+        GameView = scene ? scene->FindFirst<IGameView>() : nullptr;
         if (auto* v = GameView.Get()) v->Init();
-        SuccessView = scene ? SceneExtensions::FindInScene<ISuccessView>(*scene) : nullptr;
+        SuccessView = scene ? scene->FindFirst<ISuccessView>() : nullptr;
         if (auto* v = SuccessView.Get()) v->Init();
-        FailureView = scene ? SceneExtensions::FindInScene<IFailureView>(*scene) : nullptr;
+        FailureView = scene ? scene->FindFirst<IFailureView>() : nullptr;
         if (auto* v = FailureView.Get()) v->Init();
 
         GlobalStateManager* gs = GlobalStateManager::Instance();

@@ -1,6 +1,7 @@
 #include "framework/pipeline/advanced_entry_loader.h"
 
 #include "framework/leveling/stored_level.h"
+#include "framework/pipeline/level_scene_loading.h"
 #include "framework/remote/remote.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -83,23 +84,18 @@ void AdvancedEntryLoader::Load() {
         Log::Error(std::string(TypeName()) + " : no level pipeline" +
                    (_levelVariable ? "" : " (no leveling variables)") + "; loading build index " +
                    std::to_string(_firstSceneIndex));
-        engine.LoadScene(_firstSceneIndex, false);
-        return;
+    } else {
+        Log::Info(std::string("Advanced EntryLoader : Load reload : ") +
+                  (pipeline->ReloadSameScene ? "True" : "False"));
     }
-    Log::Info(std::string("Advanced EntryLoader : Load reload : ") +
-              (pipeline->ReloadSameScene ? "True" : "False"));
-    if (pipeline->ReloadSameScene) {
-        engine.LoadScene(_firstSceneIndex, false);
-        return;
+    using Reason = LevelSceneChoice::Reason;
+    const LevelSceneChoice choice = ChooseLevelScene(pipeline);
+    if (choice.reason == Reason::StoredLevel || choice.reason == Reason::NoSceneFound) {
+        Log::Info("Advanced EntryLoader : loading with scene name " + choice.path);
+        if (Remote::Instance()) UnsubscribeFromRemote();
     }
-    const std::string path = GetScenePath(*pipeline);
-    Log::Info("Advanced EntryLoader : loading with scene name " + path);
-    if (Remote::Instance()) UnsubscribeFromRemote();
-    if (path.empty()) {
-        Log::Error(std::string(TypeName()) + " : no scene to load");
-        return;
-    }
-    engine.LoadScene(path, false);
+    if (choice.reason == Reason::NoSceneFound) Log::Error(std::string(TypeName()) + " : no scene to load");
+    LoadLevelScene(engine, choice, FallbackScene::BuildIndex(_firstSceneIndex), false);
 }
 
 std::string AdvancedEntryLoader::GetScenePath(const LevelPipelineScriptable& vars) {

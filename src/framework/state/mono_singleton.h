@@ -4,7 +4,7 @@
 //
 // Contract:
 // - Instance() answers the registered instance while it lives; a destroyed one (Destroy called, or
-//   already freed) counts as absent and the lookup runs again.
+//   already freed) counts as absent and the lookup runs again (the roles' liveness rule).
 // - The lookup takes the first T among the active objects of the loaded scenes, in creation order.
 //   In the editor stand-in (the desktop development build) it warns about several instances and
 //   about none; nothing else is logged and nothing is destroyed.
@@ -14,10 +14,10 @@
 #include <mutex>
 #include <string>
 
+#include "framework/roles/role_ref.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
 
 namespace mw::BaseTemplate {
@@ -29,7 +29,7 @@ class MonoSingleton : public Component {
 
     static T* Instance() {
         std::lock_guard<std::mutex> guard(Lock());
-        if (T* live = s_Instance.Get(); live && !IsGone(*live)) return live;
+        if (T* live = s_Instance.Get()) return live;
         s_Instance.Reset();
 
         Engine* engine = Engine::Current();
@@ -43,7 +43,7 @@ class MonoSingleton : public Component {
         if (count > 1)
             Log::EditorWarning(std::string("MULTIPLE instances of \"") + T::kTypeName + "\" in the scene");
         if (first) {
-            s_Instance = Ref<T>(first);
+            s_Instance = RoleRef<T>(first);
             return first;
         }
         Log::EditorWarning(std::string("NO instance found for the type \"") + T::kTypeName + "\"");
@@ -55,27 +55,22 @@ class MonoSingleton : public Component {
     // calling it leave a registration that the lookup will treat as absent once the object is gone.
     void OnDestroyed() override {
         std::lock_guard<std::mutex> guard(Lock());
-        if (s_Instance.Get() == static_cast<Component*>(this)) s_Instance.Reset();
+        if (s_Instance.GetComponent() == static_cast<Component*>(this)) s_Instance.Reset();
     }
 
     // The registered instance, without a lookup (nullptr when none is registered or it is gone).
     static T* RegisteredInstance() {
         std::lock_guard<std::mutex> guard(Lock());
-        T* live = s_Instance.Get();
-        return live && !IsGone(*live) ? live : nullptr;
+        return s_Instance.Get();
     }
 
   private:
-    static bool IsGone(const T& instance) {
-        const Component& c = instance;
-        return c.IsBeingDestroyed() || c.Owner().IsBeingDestroyed();
-    }
     // Created on first use of the type's statics.
     static std::mutex& Lock() {
         static std::mutex lock;
         return lock;
     }
-    inline static Ref<T> s_Instance;
+    inline static RoleRef<T> s_Instance;
 };
 
 }  // namespace mw::BaseTemplate

@@ -6,9 +6,12 @@
 #include <iostream>
 
 #include "platform/animation/animator.h"
+#include "platform/app/app_focus.h"
 #include "platform/app/automation_driver.h"
+#include "platform/audio/audio_commands.h"
 #include "platform/app/collider_picking.h"
 #include "platform/app/frame_composer.h"
+#include "platform/devgui/dev_gui.h"
 #include "platform/input/input_commands.h"
 #include "platform/physics/physics_commands.h"
 #include "platform/physics/physics_world.h"
@@ -49,7 +52,10 @@ void RegisterEngineTypesAndCommands() {
     RegisterPhysicsCommands();
     RegisterInputCommands();
     RegisterRenderCommands();
+    RegisterDevGuiCommands();
     RegisterServiceCommands();
+    RegisterAudioCommands();
+    RegisterFocusCommands();
 }
 
 void RunHeadless(Engine& engine, const AppOptions& options) {

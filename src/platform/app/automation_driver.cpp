@@ -6,6 +6,7 @@
 
 #include "platform/core/command_table.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_reader.h"
 
 namespace mw {
 namespace {
@@ -37,6 +38,11 @@ nlohmann::json AutomationDriver::Execute(const nlohmann::json& request) {
                 answer = {{"ok", false}, {"error", e.what()}};
             } catch (const nlohmann::json::exception& e) {
                 answer = {{"ok", false}, {"error", std::string("bad request: ") + e.what()}};
+            } catch (const std::exception& e) {
+                // A handler that trips over a request must not end the run before the prefs are flushed.
+                answer = {{"ok", false}, {"error", std::string("the command failed: ") + e.what()}};
+            } catch (...) {
+                answer = {{"ok", false}, {"error", "the command failed"}};
             }
         } else {
             answer = {{"ok", false}, {"error", "unknown command \"" + name + "\""}};
@@ -49,11 +55,10 @@ nlohmann::json AutomationDriver::Execute(const nlohmann::json& request) {
 std::optional<nlohmann::json> AutomationDriver::AnswerLine(std::string_view line) {
     const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || line[first] == '#') return std::nullopt;  // blanks, comments
-    try {
-        return Execute(nlohmann::json::parse(line));
-    } catch (const nlohmann::json::parse_error& e) {
-        return nlohmann::json{{"ok", false}, {"error", std::string("not JSON: ") + e.what()}};
-    }
+    std::string why;
+    std::optional<nlohmann::json> request = ParseJson(line, &why);
+    if (!request) return nlohmann::json{{"ok", false}, {"error", "not JSON: " + why}};
+    return Execute(*request);
 }
 
 void AutomationDriver::Write(const nlohmann::json& answer) {

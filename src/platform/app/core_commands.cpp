@@ -14,6 +14,10 @@ namespace {
 
 using nlohmann::json;
 
+// One request may run an hour of play at 60 frames a second; longer runs take several requests, so a
+// typo cannot hang a script for days.
+constexpr long kMaxAdvanceFrames = 216000;
+
 Component& FindComponent(SceneObject& o, const std::string& type) {
     if (type == o.GetTransform().TypeName() || type == "Transform") return o.GetTransform();
     for (auto& c : o.Components())
@@ -112,11 +116,20 @@ void RegisterCoreCommands() {
     t.Add("advance", "{frames} or {seconds}: runs frames of the headless frame time",
           [](Engine& e, const json& r) {
               long frames = 0;
-              if (r.contains("frames")) frames = Arg<long>(r, "frames");
-              else if (r.contains("seconds"))
-                  frames = std::lround(Arg<double>(r, "seconds") / HeadlessFrameDelta());
-              else throw CommandError("give \"frames\" or \"seconds\"");
+              if (r.contains("frames")) {
+                  frames = Arg<long>(r, "frames");
+              } else if (r.contains("seconds")) {
+                  const double seconds = Arg<double>(r, "seconds");
+                  if (seconds < 0) throw CommandError("cannot go back in time");
+                  if (seconds > kMaxAdvanceFrames * HeadlessFrameDelta())
+                      throw CommandError("at most " + std::to_string(kMaxAdvanceFrames) + " frames a request");
+                  frames = std::lround(seconds / HeadlessFrameDelta());
+              } else {
+                  throw CommandError("give \"frames\" or \"seconds\"");
+              }
               if (frames < 0) throw CommandError("cannot go back in time");
+              if (frames > kMaxAdvanceFrames)
+                  throw CommandError("at most " + std::to_string(kMaxAdvanceFrames) + " frames a request");
               Advance(e, frames);
               return ClockInfo(e);
           });

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/app/app_focus.h"
 #include "platform/app/frame_composer.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -44,6 +46,7 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
     renderer.AttachWindow(&window);
     engine.GetModule<FrameComposer>();  // the canvas and service screens the renderer draws
     engine.SetRendering(true);
+    engine.GetModule<Audio>().OpenDevice();
 
     FramePacer pacer;
     long frames = 0;
@@ -53,11 +56,17 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) open = false;
+            if (e.type == SDL_WINDOWEVENT) {
+                const auto id = e.window.event;
+                if (id == SDL_WINDOWEVENT_FOCUS_LOST || id == SDL_WINDOWEVENT_MINIMIZED) SetAppFocused(engine, false);
+                if (id == SDL_WINDOWEVENT_FOCUS_GAINED || id == SDL_WINDOWEVENT_RESTORED) SetAppFocused(engine, true);
+            }
             if (!ServiceScreenTakes(engine, e, window)) Input::HandleSdlEvent(&e);
         }
         // Real time drives a windowed run; a long stall (a dragged window) counts as one slow frame.
         double dt = pacer.Wait(engine.GetClocks().targetFrameRate);
         dt = dt <= 0 ? 1.0 / 60.0 : std::min(dt, 0.1);
+        if (engine.Suspended()) continue;
         engine.Tick(dt);
         ++frames;
         elapsed += dt;

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/log.h"
 
 namespace mw {
@@ -32,12 +33,10 @@ std::optional<nlohmann::json> AssetDatabase::ReadJson(std::string_view relativeF
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    try {
-        return nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error("AssetDatabase : " + std::string(relativeFile) + " does not parse: " + e.what());
-        return std::nullopt;
-    }
+    std::string why;
+    auto doc = ParseJson(buffer.str(), &why);
+    if (!doc) Log::Error("AssetDatabase : " + std::string(relativeFile) + " does not parse: " + why);
+    return doc;
 }
 
 std::optional<fs::path> AssetDatabase::Confine(std::string_view folder, std::string_view relativePath) const {

@@ -9,8 +9,11 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/json_number.h"
 
 namespace mw {
 
@@ -40,13 +43,21 @@ private:
 };
 
 // Helpers for handlers: a required field of the request, with a clear error when absent or mistyped.
+// Numbers must fit T exactly: 1e20 or 3.7 for an int is refused, never wrapped or truncated.
 template <class T>
 T Arg(const nlohmann::json& request, const char* name) {
     if (!request.contains(name)) throw CommandError(std::string("missing \"") + name + "\"");
-    try {
-        return request.at(name).get<T>();
-    } catch (const nlohmann::json::exception&) {
-        throw CommandError(std::string("bad \"") + name + "\"");
+    const nlohmann::json& value = request.at(name);
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        const std::optional<T> n = CheckedNumber<T>(value);
+        if (!n) throw CommandError(std::string("bad \"") + name + "\": expected " + NumberRangeText<T>());
+        return *n;
+    } else {
+        try {
+            return value.get<T>();
+        } catch (const nlohmann::json::exception&) {
+            throw CommandError(std::string("bad \"") + name + "\"");
+        }
     }
 }
 template <class T>

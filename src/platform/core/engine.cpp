@@ -64,6 +64,7 @@ void Engine::ForEachLive(F&& fn) {
 }
 
 void Engine::Tick(double unscaledDelta) {
+    if (_suspended) return;
     Clocks& c = _clocks;
     c.unscaledDelta = static_cast<float>(unscaledDelta);
     c.unscaledNow += unscaledDelta;

@@ -58,6 +58,10 @@ public:
     // Asks the loop to stop after this frame; OnQuit runs in Shutdown().
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
+    // While suspended (the app is in the background) Tick does nothing: no clock moves, no
+    // component or module runs, so play resumes exactly where it stopped.
+    void SetSuspended(bool suspended) { _suspended = suspended; }
+    bool Suspended() const { return _suspended; }
     // OnQuit on every live component, modules' Quit, a last preference flush. Runs once.
     void Shutdown();
 
@@ -200,6 +204,7 @@ private:
     Clocks _clocks;
     bool _rendering = false;
     bool _quitRequested = false;
+    bool _suspended = false;
     bool _shutDown = false;
     std::string _assetRoot;
     std::vector<std::string> _buildOrder;

@@ -22,6 +22,7 @@
 
 #include "platform/core/asset_database.h"
 #include "platform/core/color.h"
+#include "platform/core/json_number.h"
 #include "platform/core/ref.h"
 #include "platform/core/type_info.h"
 
@@ -95,13 +96,9 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(T& v, const nlohmann::json& j, LoadContext&) {
         if (!j.is_number()) throw FieldError("expected a number");
-        if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) {
-                double d = j.get<double>();
-                if (d != static_cast<double>(static_cast<long long>(d))) throw FieldError("expected an integer");
-            }
-        }
-        v = j.get<T>();
+        const std::optional<T> n = CheckedNumber<T>(j);
+        if (!n) throw FieldError("expected " + NumberRangeText<T>() + ", not " + j.dump());
+        v = *n;
     }
     static nlohmann::json Write(const T& v, SaveContext&) { return v; }
 };
@@ -118,8 +115,11 @@ struct FieldCodec<std::string> {
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(E& v, const nlohmann::json& j, LoadContext&) {
-        if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<long long>());
+        if (j.is_number()) {
+            using U = std::underlying_type_t<E>;
+            const std::optional<U> n = CheckedNumber<U>(j);
+            if (!n) throw FieldError("expected an enum value, not " + j.dump());
+            v = static_cast<E>(*n);
             return;
         }
         if constexpr (EnumNames<E>::defined) {
@@ -148,7 +148,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 namespace detail {
 inline float ReadFloat(const nlohmann::json& j) {
     if (!j.is_number()) throw FieldError("expected a number");
-    return j.get<float>();
+    const std::optional<float> f = CheckedNumber<float>(j);
+    if (!f) throw FieldError("expected a number within the float range, not " + j.dump());
+    return *f;
 }
 template <int N>
 void ReadFloats(float* out, const nlohmann::json& j, const char* const* names) {

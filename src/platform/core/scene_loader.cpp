@@ -124,7 +124,8 @@ private:
             else _ctx.Error("tag", "expected a string");
         }
         if (auto it = entry.find("layer"); it != entry.end()) {
-            if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) o.SetLayer(it->get<int>());
+            const std::optional<int> layer = CheckedNumber<int>(*it);
+            if (layer && *layer >= 0 && *layer < 32) o.SetLayer(*layer);
             else _ctx.Error("layer", "expected an integer 0..31");
         }
         Transform& t = o.GetTransform();

@@ -55,4 +55,11 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
     for (Transform* child : children) child->Owner().RefreshActiveInHierarchy(now);
 }
 
+std::string ObjectPath(const SceneObject& object) {
+    std::string path = object.Name();
+    for (const Transform* t = object.GetTransform().Parent(); t; t = t->Parent())
+        path = t->Owner().Name() + "/" + path;
+    return path;
+}
+
 }  // namespace mw

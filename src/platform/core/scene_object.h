@@ -92,6 +92,10 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
 };
 
+// "Root/Child/Object": the names from the object's root down, as the automation driver and the
+// scene files spell paths.
+std::string ObjectPath(const SceneObject& object);
+
 template <class T>
 T* Component::GetComponent() const {
     return _owner->GetComponent<T>();

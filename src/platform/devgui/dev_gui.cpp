@@ -12,8 +12,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/devgui/dev_gui_render.h"
-#include "platform/render/gl_shader.h"
+#include "platform/gl/gl_overlay.h"
+#include "platform/gl/gl_shader.h"
 
 namespace mw {
 namespace {
@@ -433,6 +433,18 @@ int Render(std::uint64_t contextId, bool gles, int width, int height, float unsc
     s.wantsPointer = io.WantCaptureMouse;
     return draws;
 }
+
+// The renderer draws the overlays through the GL overlay slot; linking the overlays in fills it.
+struct DevGuiOverlay final : GlOverlay {
+    int Draw(std::uint64_t contextId, bool gles, int width, int height, float unscaledDelta) override {
+        return Render(contextId, gles, width, height, unscaledDelta);
+    }
+    void ReleaseGpu(std::uint64_t contextId, bool contextCurrent) override {
+        devgui_detail::ReleaseGpu(contextId, contextCurrent);
+    }
+};
+DevGuiOverlay gOverlay;
+[[maybe_unused]] const bool gInstalled = (GlOverlay::Install(&gOverlay), true);
 
 }  // namespace devgui_detail
 

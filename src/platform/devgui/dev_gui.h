@@ -53,4 +53,7 @@ class DevGui {
     static bool WantsPointer();
 };
 
+// Registers the automation commands "devgui_items" and "devgui_press".
+void RegisterDevGuiCommands();
+
 }  // namespace mw

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -13,7 +13,6 @@ namespace mw {
 namespace {
 
 using nlohmann::json;
-
 
 glm::vec2 PointArg(const json& r) {
     const float x = Arg<float>(r, "x");

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
+#include "platform/core/json_number.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 
@@ -23,12 +24,12 @@ glm::vec3 ReadVec(const nlohmann::json& request, const char* name) {
     glm::vec3 v;
     for (int i = 0; i < 3; ++i) {
         if (!j[i].is_number()) throw CommandError(std::string("\"") + name + "\" must hold three numbers");
-        v[i] = j[i].get<float>();
-        if (!std::isfinite(v[i])) throw CommandError(std::string("\"") + name + "\" must be finite");
+        const std::optional<float> f = CheckedNumber<float>(j[i]);
+        if (!f) throw CommandError(std::string("\"") + name + "\" must be finite floats");
+        v[i] = *f;
     }
     return v;
 }
-
 
 }  // namespace
 

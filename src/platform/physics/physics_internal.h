@@ -36,6 +36,11 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 
 enum class SimKind : std::uint8_t { Body, Static, Trigger };
 
+struct Sim;
+inline Sim* SimOf(const btCollisionObject* o) {
+    return static_cast<Sim*>(o->getUserPointer());
+}
+
 // One Bullet collision object and what it stands for. Bullet's user pointer of the object points here.
 struct Sim {
     SimKind kind = SimKind::Static;
@@ -95,7 +100,9 @@ struct BodyState {
 
 namespace mw {
 
-// The module's Bullet world and bookkeeping. Methods live in physics_world.cpp.
+// The module's Bullet world and bookkeeping. Its methods are split by concept: physics_world.cpp (the
+// world and its pair decisions), physics_bodies.cpp, physics_shapes.cpp, physics_step.cpp,
+// physics_contacts.cpp and physics_queries.cpp.
 struct PhysicsWorld::Impl {
     struct Dispatcher;
     struct PairFilter;

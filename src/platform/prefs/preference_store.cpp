@@ -1,8 +1,5 @@
 #include "platform/prefs/preference_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <bit>
@@ -18,6 +15,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/durable_file.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/log.h"
 
 namespace mw {
@@ -28,16 +27,6 @@ using nlohmann::json;
 
 constexpr const char* kFileName = "prefs.json";
 constexpr int kFormatVersion = 1;
-
-std::string ErrnoMessage(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-fs::path WithSuffix(const fs::path& file, const char* suffix) {
-    fs::path p = file;
-    p += suffix;
-    return p;
-}
 
 // Finite floats are JSON numbers (the shortest text that reads back as the same double, hence the same
 // float). Infinities and NaNs have no JSON number, so they are written as their bits: "0x7f800000".
@@ -92,53 +81,119 @@ std::optional<Value> ValueFromJson(const json& j) {
     return std::nullopt;
 }
 
-enum class ReadResult { Missing, Bad, Good };
+// One copy of the file as read: Good when it parsed and has the top-level shape (single values are
+// checked when taken), Bad when it exists but cannot be used.
+struct Copy {
+    enum State { Missing, Bad, Good } state = Missing;
+    json doc;
+    std::string text;  // what could be read of a bad copy, for salvage
+    std::string why;
+    bool garbled = false;  // read, but does not parse
+};
 
-// Good means the file parsed and has the top-level shape; single values are checked when taken.
-ReadResult ReadDocument(const fs::path& file, json& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        return fs::exists(file, ec) ? ReadResult::Bad : ReadResult::Missing;
+Copy ReadCopy(FileOps& ops, const fs::path& file) {
+    Copy c;
+    switch (ops.ReadAll(file, c.text, c.why)) {
+        case FileOps::ReadStatus::Missing:
+            return c;
+        case FileOps::ReadStatus::Failed:
+            c.state = Copy::Bad;
+            return c;
+        case FileOps::ReadStatus::Ok:
+            break;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return ReadResult::Bad;
-    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) return ReadResult::Bad;
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() ||
-        version->get<std::int64_t>() != kFormatVersion)
-        return ReadResult::Bad;
-    const auto values = doc.find("values");
-    if (values == doc.end() || !values->is_object()) return ReadResult::Bad;
-    out = std::move(doc);
-    return ReadResult::Good;
+    c.state = Copy::Bad;
+    std::optional<json> parsed = ParseJson(c.text, &c.why);
+    if (!parsed) {
+        c.garbled = true;
+        return c;
+    }
+    if (!parsed->is_object()) {
+        c.why = "not an object";
+        return c;
+    }
+    const auto version = parsed->find("version");
+    if (version == parsed->end() || !version->is_number_integer() ||
+        version->get<std::int64_t>() != kFormatVersion) {
+        c.why = "unknown format version";
+        return c;
+    }
+    const auto values = parsed->find("values");
+    if (values == parsed->end() || !values->is_object()) {
+        c.why = "no \"values\"";
+        return c;
+    }
+    c.doc = std::move(*parsed);
+    c.state = Copy::Good;
+    return c;
 }
 
-// Writes `text` to `file` and forces it to the disk; on failure `reason` says why.
-bool WriteFileDurably(const fs::path& file, const std::string& text, std::string& reason) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) {
-        reason = "cannot open " + file.string() + ": " + ErrnoMessage(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-              ::fsync(::fileno(f)) == 0;
-    int err = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) reason = "cannot write " + file.string() + ": " + ErrnoMessage(err);
-    return ok;
-}
+// Reads the well-formed entries of "values" from a file that does not parse as a whole (cut short by a
+// full disk, a bad sector, a stray edit): every {"i"|"f"|"s": value} that is complete before the damage.
+class Salvager {
+  public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
 
-bool SyncPath(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    std::vector<std::pair<std::string, json>> found;
+
+    bool null() { return Scalar(nullptr); }
+    bool boolean(bool v) { return Scalar(v); }
+    bool number_integer(number_integer_t v) { return Scalar(v); }
+    bool number_unsigned(number_unsigned_t v) { return Scalar(v); }
+    bool number_float(number_float_t v, const string_t&) { return Scalar(v); }
+    bool string(string_t& v) { return Scalar(v); }
+    bool binary(binary_t&) { return Scalar(nullptr); }
+    bool start_object(std::size_t) { return Open(); }
+    bool start_array(std::size_t) { return Open(); }
+    bool end_array() { return Close(); }
+    bool end_object() {
+        if (_depth == 3 && InValues() && _entryOk && _entry.size() == 1) found.emplace_back(_entryKey, _entry);
+        return Close();
+    }
+    bool key(string_t& k) {
+        if (_depth == 1) _topKey = k;
+        if (_depth == 2 && InValues()) {
+            _entryKey = k;
+            _entry = json::object();
+            _entryOk = true;
+        }
+        if (_depth == 3) _tag = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+  private:
+    bool InValues() const { return _topKey == "values"; }
+    bool Open() {
+        ++_depth;
+        // Anything nested inside a value spoils it.
+        if (_depth > 3) _entryOk = false;
+        return true;
+    }
+    bool Close() {
+        --_depth;
+        return true;
+    }
+    bool Scalar(json v) {
+        if (_depth == 3 && InValues()) _entry[_tag] = std::move(v);
+        else if (_depth == 2 && InValues()) _entryOk = false;
+        return true;
+    }
+
+    int _depth = 0;
+    std::string _topKey, _entryKey, _tag;
+    json _entry;
+    bool _entryOk = false;
+};
+
+std::vector<std::pair<std::string, json>> Salvage(const std::string& text) {
+    Salvager s;
+    json::sax_parse(text, &s, json::input_format_t::json, /*strict=*/false);
+    return std::move(s.found);
 }
 
 }  // namespace
@@ -154,7 +209,8 @@ fs::path DefaultDataFolder() {
     return {};
 }
 
-PreferenceStore::PreferenceStore(fs::path dataFolder) : _folder(std::move(dataFolder)) {
+PreferenceStore::PreferenceStore(fs::path dataFolder, FileOps* ops)
+    : _ops(ops ? ops : &RealFileOps()), _folder(std::move(dataFolder)) {
     if (_folder.empty()) return;
     _file = _folder / kFileName;
     try {
@@ -166,35 +222,72 @@ PreferenceStore::PreferenceStore(fs::path dataFolder) : _folder(std::move(dataFo
 }
 
 void PreferenceStore::Load() {
-    json doc;
-    fs::path source = _file;
-    const ReadResult primary = ReadDocument(_file, doc);
-    if (primary == ReadResult::Good) {
+    const fs::path backupFile = BackupPathOf(_file);
+    Copy primary = ReadCopy(*_ops, _file);
+    if (primary.state == Copy::Good) {
         _primaryGood = true;
-    } else {
-        source = WithSuffix(_file, ".bak");
-        const ReadResult fromBackup = ReadDocument(source, doc);
-        if (primary == ReadResult::Missing && fromBackup == ReadResult::Missing) return;  // first run
-        const std::string what =
-            _file.string() + (primary == ReadResult::Missing ? " is missing" : " is corrupt");
-        if (fromBackup != ReadResult::Good) {
-            Log::Error("PreferenceStore : " + what + ", no good copy, starting empty");
-            return;
-        }
-        if (primary == ReadResult::Missing)
-            Log::Warning("PreferenceStore : " + what + ", restored the previous copy");
-        else
-            Log::Error("PreferenceStore : " + what + ", restored the previous copy");
-        // Rewrite prefs.json from the copy soon; the bad file must not become the backup.
-        MarkChanged();
+        TakeValues(primary.doc["values"], _file);
+        return;
     }
-    for (const auto& [key, j] : doc["values"].items()) {
+    Copy backup = ReadCopy(*_ops, backupFile);
+    if (primary.state == Copy::Missing && backup.state == Copy::Missing) return;  // first run
+
+    if (backup.state == Copy::Good) TakeValues(backup.doc["values"], backupFile);
+    // A damaged file may still hold most of the progress, and the primary is the newer of the two: its
+    // readable entries win over the backup's.
+    int salvaged = 0;
+    for (const Copy* c : {&backup, &primary}) {
+        // Only text cut short or garbled: a whole document of another shape is not ours to pick apart.
+        if (c->state != Copy::Bad || !c->garbled) continue;
+        for (auto& [key, j] : Salvage(c->text)) {
+            if (auto value = ValueFromJson<Value>(j)) {
+                _values.insert_or_assign(key, std::move(*value));
+                ++salvaged;
+            }
+        }
+    }
+
+    std::string line = _file.string() + (primary.state == Copy::Missing ? " is missing" : " is corrupt");
+    if (backup.state == Copy::Good) line += ", restored the previous copy";
+    else if (salvaged > 0) line += ", no good copy";
+    else line += ", no good copy, starting empty";
+    if (primary.state == Copy::Bad) line += " (" + primary.why + ")";
+    if (backup.state == Copy::Bad) line += "; its previous copy is damaged too (" + backup.why + ")";
+    if (salvaged > 0) line += "; recovered " + std::to_string(salvaged) + " values from the damaged file";
+    if (primary.state == Copy::Bad) _damaged.push_back(_file);
+    if (backup.state == Copy::Bad) _damaged.push_back(backupFile);
+    for (const std::string& aside : SetDamagedAside(/*log=*/true)) line += "; kept the damaged file as " + aside;
+    if (primary.state == Copy::Missing && backup.state == Copy::Good)
+        Log::Warning("PreferenceStore : " + line);
+    else
+        Log::Error("PreferenceStore : " + line);
+    // Rewrite prefs.json from what was recovered soon; the bad file must not become the backup.
+    MarkChanged();
+}
+
+void PreferenceStore::TakeValues(const json& values, const fs::path& source) {
+    for (const auto& [key, j] : values.items()) {
         if (auto value = ValueFromJson<Value>(j))
             _values.insert_or_assign(key, std::move(*value));
         else
             Log::Error("PreferenceStore : skipped \"" + key + "\" in " + source.string() +
                        ", its value has the wrong shape");
     }
+}
+
+std::vector<std::string> PreferenceStore::SetDamagedAside(bool log) {
+    std::vector<std::string> moved;
+    for (auto it = _damaged.begin(); it != _damaged.end();) {
+        std::string why;
+        if (auto aside = SetAsideDamaged(*_ops, *it, why)) {
+            moved.push_back(aside->filename().string());
+            it = _damaged.erase(it);
+        } else {
+            if (log) Log::Error("PreferenceStore : cannot keep the damaged " + it->string() + " aside (" + why + ")");
+            ++it;
+        }
+    }
+    return moved;
 }
 
 void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
@@ -295,8 +388,7 @@ bool PreferenceStore::Flush() {
     return true;
 }
 
-// At every instant prefs.json or prefs.json.bak is a complete good copy: the new text goes to a temporary
-// file that is synced before it is renamed over prefs.json, and the backup is replaced by renaming too.
+// At every instant prefs.json or prefs.json.bak is a complete good copy (see WriteFileDurably).
 bool PreferenceStore::Write() {
     if (_file.empty()) return true;
     const auto fail = [this](const std::string& reason) {
@@ -323,43 +415,12 @@ bool PreferenceStore::Write() {
     doc["values"] = std::move(values);
     const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    std::error_code ec;
-    fs::create_directories(_folder, ec);
-    if (ec) return fail("cannot create " + _folder.string() + ": " + ec.message());
+    // A damaged file that could not be moved aside at load time is tried again, quietly: the save below
+    // replaces it, and its readable entries are already in memory.
+    if (!_damaged.empty()) SetDamagedAside(/*log=*/false);
 
-    const fs::path temp = WithSuffix(_file, ".tmp");
     std::string reason;
-    if (!WriteFileDurably(temp, text, reason)) {
-        fs::remove(temp, ec);
-        return fail(reason);
-    }
-
-    // The current file becomes the backup only when it is known to be good; a hard link shares its synced
-    // data, a copy is synced first. If neither works the older backup stays, which is still a good copy.
-    if (_primaryGood) {
-        const fs::path backup = WithSuffix(_file, ".bak");
-        const fs::path backupTemp = WithSuffix(_file, ".bak.tmp");
-        fs::remove(backupTemp, ec);
-        bool staged = ::link(_file.c_str(), backupTemp.c_str()) == 0;
-        if (!staged) {
-            staged = fs::copy_file(_file, backupTemp, fs::copy_options::overwrite_existing, ec) &&
-                     SyncPath(backupTemp, 0);
-        }
-        if (staged) {
-            fs::rename(backupTemp, backup, ec);
-            staged = !ec;
-        }
-        if (!staged) fs::remove(backupTemp, ec);
-    }
-
-    fs::rename(temp, _file, ec);
-    if (ec) {
-        const std::string message = ec.message();
-        fs::remove(temp, ec);
-        return fail("cannot replace " + _file.string() + ": " + message);
-    }
-    // Makes the renames durable; some file systems cannot sync a folder, and the files are whole anyway.
-    SyncPath(_folder, O_DIRECTORY);
+    if (!WriteFileDurably(*_ops, _file, text, /*keepPrevious=*/_primaryGood, reason)) return fail(reason);
     _primaryGood = true;
     if (_writeFailing) Log::Info("PreferenceStore : saved " + _file.string() + " again");
     _writeFailing = false;

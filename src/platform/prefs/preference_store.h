@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace mw {
+
+class FileOps;
 
 // Where saved data lives on the desktop: $XDG_DATA_HOME/marbleway when that is an absolute path, else
 // $HOME/.local/share/marbleway. Empty (memory only, with a warning) when neither is known. The folder is
@@ -22,9 +27,12 @@ class PreferenceStore {
     // After a failed write, Tick tries again this many seconds later rather than every frame.
     static constexpr double kRetryDelay = 10.0;
 
-    // Loads dataFolder / "prefs.json", falling back to "prefs.json.bak" when it is corrupt. The folder is
-    // created on the first write, not here. An empty path keeps everything in memory: no file, no log.
-    explicit PreferenceStore(std::filesystem::path dataFolder);
+    // Loads dataFolder / "prefs.json". When it cannot be read for any reason the previous good copy
+    // "prefs.json.bak" is used, the readable entries of a damaged file are recovered over it, and the
+    // damaged file is moved aside as "prefs.json.corrupt-<UTC time>" before anything is written. The
+    // folder is created on the first write, not here. An empty path keeps everything in memory: no file,
+    // no log. `ops` (tests) replaces the real file system calls and must outlive the store.
+    explicit PreferenceStore(std::filesystem::path dataFolder, FileOps* ops = nullptr);
     // Does not write: whoever owns the store flushes it (scene loads, quit).
     ~PreferenceStore() = default;
     PreferenceStore(const PreferenceStore&) = delete;
@@ -64,8 +72,12 @@ class PreferenceStore {
     void MarkChanged();
     void TickWithChanges(double now);
     void Load();
+    void TakeValues(const nlohmann::json& values, const std::filesystem::path& source);
+    // Moves the files in _damaged aside; answers their new names.
+    std::vector<std::string> SetDamagedAside(bool log);
     bool Write();
 
+    FileOps* _ops;
     std::filesystem::path _folder;
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
@@ -76,6 +88,8 @@ class PreferenceStore {
     bool _primaryGood = false;
     // One error line per run of failed writes.
     bool _writeFailing = false;
+    // Unreadable copies still to be moved aside before the next write.
+    std::vector<std::filesystem::path> _damaged;
 };
 
 }  // namespace mw

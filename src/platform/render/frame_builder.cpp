@@ -50,6 +50,28 @@ struct Frustum {
     }
 };
 
+bool VisibleLayer(std::uint32_t mask, int layer) {
+    return layer >= 0 && layer < 32 && (mask & (1u << static_cast<unsigned>(layer))) != 0;
+}
+
+// Trails and particles append to the frame's one dynamic stream; consecutive batches of one look
+// merge into a single draw.
+void BeginDynamicBatch(CameraPass& pass, FrameData& out, int texture, bool additive, bool particles) {
+    const auto first = static_cast<std::uint32_t>(out.dynamicIndices.size());
+    if (!pass.dynamic.empty()) {
+        DynamicBatch& last = pass.dynamic.back();
+        if (last.texture == texture && last.additive == additive && last.particles == particles) return;
+    }
+    pass.dynamic.push_back({first, 0, texture, additive, particles});
+}
+
+void EndDynamicBatch(CameraPass& pass, FrameData& out) {
+    if (pass.dynamic.empty()) return;
+    DynamicBatch& b = pass.dynamic.back();
+    b.indexCount = static_cast<std::uint32_t>(out.dynamicIndices.size()) - b.firstIndex;
+    if (b.indexCount == 0) pass.dynamic.pop_back();
+}
+
 }  // namespace
 
 std::uint32_t PackColor(const Color& c) {
@@ -111,6 +133,21 @@ void FrameBuilder::Build(Engine& engine, const RenderSettings& settings, const F
 
 void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, const FrameRequest& request,
                              Camera& camera, CameraPass& pass, FrameData& out) {
+    SetUpCamera(request, camera, pass);
+    const std::uint32_t mask = request.cullingMask ? *request.cullingMask : camera.CullingMask;
+    GatherLights(engine, settings, pass.light);
+    glm::vec3 boundsMin(1e30f), boundsMax(-1e30f);
+    GatherMeshes(engine, pass, mask, boundsMin, boundsMax);
+    PlanOpaque(pass, out);
+    PlanTransparent(pass, out);
+    if (pass.light.shadows) PlanShadows(pass, boundsMin, boundsMax, out);
+    // Trails and particles share one vertex stream.
+    BuildTrails(engine, pass, mask, out);
+    BuildParticles(engine, pass, mask, out);
+    CountDraws(pass, out);
+}
+
+void FrameBuilder::SetUpCamera(const FrameRequest& request, Camera& camera, CameraPass& pass) {
     pass.Reset();
     pass.camera = &camera;
     pass.view = camera.ViewMatrix();
@@ -128,13 +165,9 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
     } else {
         pass.top = pass.bottom = camera.BackgroundColor;
     }
-    const std::uint32_t mask = request.cullingMask ? *request.cullingMask : camera.CullingMask;
-    auto visibleLayer = [mask](int layer) {
-        return layer >= 0 && layer < 32 && (mask & (1u << static_cast<unsigned>(layer))) != 0;
-    };
+}
 
-    // Lights.
-    LightSetup& light = pass.light;
+void FrameBuilder::GatherLights(Engine& engine, const RenderSettings& settings, LightSetup& light) {
     bool anyLight = false, anyAmbient = false;
     engine.ForEachOf<Light>([&](Light& l) {
         if (!l.IsActiveAndEnabled()) return;
@@ -163,15 +196,17 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
     if (!anyAmbient)
         light.ambient =
             glm::vec3(settings.defaultAmbient.r, settings.defaultAmbient.g, settings.defaultAmbient.b);
+}
 
-    // Mesh renderers.
+void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uint32_t mask,
+                                glm::vec3& boundsMin, glm::vec3& boundsMax) {
     _items.clear();
     _itemInstances.clear();
     const Frustum frustum(pass.viewProjection);
-    glm::vec3 boundsMin(1e30f), boundsMax(-1e30f);
-    const glm::vec3 forward = ct.Forward();
+    const bool shadows = pass.light.shadows;
+    const glm::vec3 forward = pass.camera->GetTransform().Forward();
     engine.ForEachOf<MeshRenderer>([&](MeshRenderer& r) {
-        if (!r.IsActiveAndEnabled() || !visibleLayer(r.Owner().Layer())) return;
+        if (!r.IsActiveAndEnabled() || !VisibleLayer(mask, r.Owner().Layer())) return;
         std::shared_ptr<const Mesh> mesh = r.DrawnMesh();
         if (!mesh || mesh->indices.empty()) return;
         glm::vec3 centre;
@@ -180,7 +215,7 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
         boundsMin = glm::min(boundsMin, centre - glm::vec3(radius));
         boundsMax = glm::max(boundsMax, centre + glm::vec3(radius));
         const bool inView = frustum.Sees(centre, radius);
-        if (!inView && !(light.shadows && r.CastShadows)) return;
+        if (!inView && !(shadows && r.CastShadows)) return;
         const glm::mat4& m = r.GetTransform().LocalToWorld();
         const auto& materials = r.Materials();
         const float depth = glm::dot(centre - pass.position, forward);
@@ -193,7 +228,7 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
             inst.color = mat->BaseColor.ToVec4();
             inst.emission =
                 glm::vec4(mat->Emission.r, mat->Emission.g, mat->Emission.b, r.ReceiveShadows ? 1.0f : 0.0f);
-            inst.params = glm::vec4(mat->Smoothness, mat->Rim, mat->Reflectivity, 0);
+            inst.params = glm::vec4(mat->Smoothness, mat->Rim, mat->Reflectivity, static_cast<float>(mat->Pattern));
             Item item;
             item.transparent = mat->IsTransparent();
             item.shading = mat->Look;
@@ -213,17 +248,21 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
             _items.push_back(std::move(item));
         }
     });
+}
 
-    // Opaque: by key so equal meshes and looks share one instanced draw.
+void FrameBuilder::PlanOpaque(CameraPass& pass, FrameData& out) {
+    // By key, so equal meshes and looks share one instanced draw.
     _order.clear();
     for (std::uint32_t i = 0; i < _items.size(); ++i)
         if (!_items[i].transparent && !(_items[i].key >> 63)) _order.push_back({_items[i].key, i});
     std::sort(_order.begin(), _order.end());
     EmitBatches(_order, false, pass.opaque, out);
+}
 
-    // Transparent: one draw per key, far to near inside it, and the keys ordered by their mean
-    // depth. Sorting every item alone would split the draws wherever two glass shapes alternate
-    // in depth; on a flat board the groups barely overlap, so the cheaper order looks the same.
+void FrameBuilder::PlanTransparent(CameraPass& pass, FrameData& out) {
+    // One draw per key, far to near inside it, and the keys ordered by their mean depth. Sorting
+    // every item alone would split the draws wherever two glass shapes alternate in depth; on a flat
+    // board the groups barely overlap, so the cheaper order looks the same.
     _order.clear();
     for (std::uint32_t i = 0; i < _items.size(); ++i)
         if (_items[i].transparent && !(_items[i].key >> 63)) _order.push_back({_items[i].key, i});
@@ -247,48 +286,37 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
     for (const Group& g : _groups)
         _sorted.insert(_sorted.end(), _order.begin() + g.begin, _order.begin() + g.end);
     EmitBatches(_sorted, false, pass.transparent, out);
+}
 
-    if (light.shadows) {
-        _order.clear();
-        for (std::uint32_t i = 0; i < _items.size(); ++i)
-            if (_items[i].castShadows) _order.push_back({(_items[i].mesh->Id() << 8) | _items[i].subMesh, i});
-        std::sort(_order.begin(), _order.end());
-        EmitBatches(_order, true, pass.shadowBatches, out);
-        if (pass.shadowBatches.empty() || boundsMin.x > boundsMax.x) {
-            light.shadows = false;
-        } else {
-            const glm::vec3 centre = (boundsMin + boundsMax) * 0.5f;
-            const float radius = std::max(0.5f, glm::length(boundsMax - boundsMin) * 0.5f);
-            const glm::vec3 dir = light.direction[0];
-            const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-            const glm::mat4 view = glm::lookAtLH(centre - dir * radius * 2.0f, centre, up);
-            const glm::mat4 proj =
-                glm::orthoLH_NO(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
-            light.lightViewProj = proj * view;
-        }
+void FrameBuilder::PlanShadows(CameraPass& pass, const glm::vec3& boundsMin, const glm::vec3& boundsMax,
+                               FrameData& out) {
+    LightSetup& light = pass.light;
+    _order.clear();
+    for (std::uint32_t i = 0; i < _items.size(); ++i)
+        if (_items[i].castShadows) _order.push_back({(_items[i].mesh->Id() << 8) | _items[i].subMesh, i});
+    std::sort(_order.begin(), _order.end());
+    EmitBatches(_order, true, pass.shadowBatches, out);
+    if (pass.shadowBatches.empty() || boundsMin.x > boundsMax.x) {
+        light.shadows = false;
+        return;
     }
+    const glm::vec3 centre = (boundsMin + boundsMax) * 0.5f;
+    const float radius = std::max(0.5f, glm::length(boundsMax - boundsMin) * 0.5f);
+    const glm::vec3 dir = light.direction[0];
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAtLH(centre - dir * radius * 2.0f, centre, up);
+    const glm::mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
+    light.lightViewProj = proj * view;
+}
 
-    // Trails and particles share one vertex stream.
+void FrameBuilder::BuildTrails(Engine& engine, CameraPass& pass, std::uint32_t mask, FrameData& out) {
     const double now = engine.GetClocks().now;
     const glm::vec3 camPos = pass.position;
-    auto beginBatch = [&](int texture, bool additive, bool particles) {
-        const auto first = static_cast<std::uint32_t>(out.dynamicIndices.size());
-        if (!pass.dynamic.empty()) {
-            DynamicBatch& last = pass.dynamic.back();
-            if (last.texture == texture && last.additive == additive && last.particles == particles) return;
-        }
-        pass.dynamic.push_back({first, 0, texture, additive, particles});
-    };
-    auto endBatch = [&] {
-        if (pass.dynamic.empty()) return;
-        DynamicBatch& b = pass.dynamic.back();
-        b.indexCount = static_cast<std::uint32_t>(out.dynamicIndices.size()) - b.firstIndex;
-        if (b.indexCount == 0) pass.dynamic.pop_back();
-    };
     for (int additive = 0; additive < 2; ++additive) {
-        beginBatch(0, additive != 0, false);
+        BeginDynamicBatch(pass, out, 0, additive != 0, false);
         engine.ForEachOf<TrailRenderer>([&](TrailRenderer& t) {
-            if (t.Additive != (additive != 0) || !t.IsActiveAndEnabled() || !visibleLayer(t.Owner().Layer()))
+            if (t.Additive != (additive != 0) || !t.IsActiveAndEnabled() ||
+                !VisibleLayer(mask, t.Owner().Layer()))
                 return;
             const int n = t.PositionCount();
             const bool withHead = t.Emitting;
@@ -322,12 +350,15 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
             }
             out.trailVertices += total * 2;
         });
-        endBatch();
+        EndDynamicBatch(pass, out);
     }
+}
 
+void FrameBuilder::BuildParticles(Engine& engine, CameraPass& pass, std::uint32_t mask, FrameData& out) {
     _systems.clear();
     engine.ForEachOf<ParticleSystem>([&](ParticleSystem& s) {
-        if (s.ParticleCount() == 0 || !s.IsActiveAndEnabled() || !visibleLayer(s.Owner().Layer())) return;
+        if (s.ParticleCount() == 0 || !s.IsActiveAndEnabled() || !VisibleLayer(mask, s.Owner().Layer()))
+            return;
         const int tex = s.ParticleMaterial ? s.ParticleMaterial->TextureKey() : 0;
         _systems.push_back({(static_cast<std::uint64_t>(tex) << 1) | (s.Additive ? 1u : 0u), &s});
     });
@@ -336,7 +367,7 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
     for (const SystemRef& ref : _systems) {
         ParticleSystem& s = *ref.system;
         const int tex = static_cast<int>(ref.key >> 1);
-        beginBatch(tex, s.Additive, true);
+        BeginDynamicBatch(pass, out, tex, s.Additive, true);
         const Color tint = s.ParticleMaterial ? s.ParticleMaterial->BaseColor : Color::White();
         for (const Particle& p : s.Particles()) {
             const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
@@ -355,12 +386,14 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
                                       {base, base + 1, base + 2, base, base + 2, base + 3});
         }
         out.particleCount += s.ParticleCount();
-        endBatch();
+        EndDynamicBatch(pass, out);
     }
+}
 
+void FrameBuilder::CountDraws(const CameraPass& pass, FrameData& out) {
     out.meshBatches += static_cast<int>(pass.opaque.size() + pass.transparent.size());
     int draws = pass.clear == CameraClear::Gradient ? 1 : 0;
-    if (light.shadows) draws += static_cast<int>(pass.shadowBatches.size());
+    if (pass.light.shadows) draws += static_cast<int>(pass.shadowBatches.size());
     draws += static_cast<int>(pass.opaque.size());
     for (const MeshBatch& b : pass.transparent) draws += b.shading == Shading::Glass ? 2 : 1;
     draws += static_cast<int>(pass.dynamic.size());

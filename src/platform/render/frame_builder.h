@@ -30,7 +30,7 @@ struct InstanceData {
     glm::vec4 model[4];
     glm::vec4 color;
     glm::vec4 emission;  // rgb, receives shadows (1/0)
-    glm::vec4 params;    // smoothness, rim, reflectivity, unused
+    glm::vec4 params;    // smoothness, rim, reflectivity, SurfacePattern
 };
 
 struct MeshBatch {
@@ -143,8 +143,22 @@ class FrameBuilder {
         bool transparent;
         bool castShadows;
     };
+    // One camera's pass, in the order its parts are drawn.
     void BuildPass(Engine& engine, const RenderSettings& settings, const FrameRequest& request,
                    Camera& camera, CameraPass& pass, FrameData& out);
+    void SetUpCamera(const FrameRequest& request, Camera& camera, CameraPass& pass);
+    void GatherLights(Engine& engine, const RenderSettings& settings, LightSetup& light);
+    // Fills _items with the visible (and shadow-casting) submeshes; the bounds take in every mesh
+    // renderer on a visible layer, so the shadow map covers the whole board.
+    void GatherMeshes(Engine& engine, const CameraPass& pass, std::uint32_t mask, glm::vec3& boundsMin,
+                      glm::vec3& boundsMax);
+    void PlanOpaque(CameraPass& pass, FrameData& out);
+    void PlanTransparent(CameraPass& pass, FrameData& out);
+    void PlanShadows(CameraPass& pass, const glm::vec3& boundsMin, const glm::vec3& boundsMax,
+                     FrameData& out);
+    void BuildTrails(Engine& engine, CameraPass& pass, std::uint32_t mask, FrameData& out);
+    void BuildParticles(Engine& engine, CameraPass& pass, std::uint32_t mask, FrameData& out);
+    void CountDraws(const CameraPass& pass, FrameData& out);
     void EmitBatches(std::vector<std::pair<std::uint64_t, std::uint32_t>>& order, bool shadowKeys,
                      std::vector<MeshBatch>& batches, FrameData& out);
     void BuildCanvas(const CanvasDrawList& list, FrameData& out);

@@ -1,5 +1,4 @@
 #include "platform/render/gl_backend.h"
-#include "platform/render/gl_shader.h"
 
 #include <epoxy/gl.h>
 
@@ -12,278 +11,16 @@
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
+#include "platform/gl/gl_shader.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
+#include "platform/render/shader_sources.h"
 #include "platform/ui/canvas_draw_list.h"
 
 namespace mw {
 namespace {
-
-// ---- shaders (GLSL 3.30 core and GLSL ES 3.00 alike; the version line is prepended) ----
-
-const char* kMeshVs = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
-layout(location = 9) in vec4 iParams;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform float uNormalOffset;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vEmission;
-out vec4 vParams;
-out vec4 vShadow;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
-    vWorld = world.xyz;
-    vUv = aUv;
-    vColor = iColor;
-    vEmission = iEmission;
-    vParams = iParams;
-    vShadow = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vEmission;
-in vec4 vParams;
-in vec4 vShadow;
-layout(location = 0) out vec4 oColor;
-uniform int uShading;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform int uHasShadow;
-uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir[2];
-uniform vec3 uLightColor[2];
-uniform int uLightCount;
-uniform vec3 uAmbient;
-uniform vec3 uEnvTop;
-uniform vec3 uEnvBottom;
-
-float ShadowFactor() {
-    if (uHasShadow == 0 || vEmission.a < 0.5) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, p.z - 0.002));
-    return mix(1.0 - uShadowStrength, 1.0, sum / 9.0);
-}
-
-vec3 Environment(vec3 dir) {
-    vec3 c = mix(uEnvBottom, uEnvTop, smoothstep(-0.6, 0.8, dir.y));
-    // A soft studio window, so glossy surfaces always catch a highlight.
-    c += vec3(0.55) * pow(max(dot(dir, normalize(vec3(-0.45, 0.65, -0.6))), 0.0), 20.0);
-    return c;
-}
-
-void main() {
-    vec4 base = vColor * texture(uTexture, vUv);
-    if (uShading == 3) {
-        oColor = vec4(base.rgb + vEmission.rgb, base.a);
-        return;
-    }
-    vec3 N = normalize(vNormal);
-    if (!gl_FrontFacing) N = -N;
-    vec3 V = normalize(uCameraPos - vWorld);
-    float NdotV = max(dot(N, V), 0.0);
-    float gloss = vParams.x;
-    float rim = vParams.y;
-    float refl = vParams.z;
-    float shadow = ShadowFactor();
-    vec3 hemi = mix(uEnvBottom, uEnvTop, N.y * 0.5 + 0.5);
-    vec3 ambient = uAmbient * (0.6 + 0.4 * hemi);
-    vec3 diffuse = vec3(0.0);
-    vec3 specular = vec3(0.0);
-    float shininess = exp2(1.0 + gloss * 10.0);
-    for (int i = 0; i < 2; ++i) {
-        if (i >= uLightCount) break;
-        vec3 L = -uLightDir[i];
-        float s = i == 0 ? shadow : 1.0;
-        diffuse += uLightColor[i] * max((dot(N, L) + 0.35) / 1.35, 0.0) * s;
-        vec3 H = normalize(L + V);
-        specular += uLightColor[i] * pow(max(dot(N, H), 0.0), shininess) * s;
-    }
-    float fresnel = pow(1.0 - NdotV, 5.0);
-    vec3 env = Environment(reflect(-V, N));
-    vec3 rimLight = rim * pow(1.0 - NdotV, 2.5) * hemi;
-    vec3 color;
-    float alpha = base.a;
-    if (uShading == 0) {
-        color = base.rgb * (ambient + diffuse) + specular * gloss * 0.35 + env * refl * (0.04 + 0.96 * fresnel) + rimLight;
-    } else if (uShading == 1) {
-        color = base.rgb * (ambient * 0.9 + diffuse * 0.85) + specular * (0.3 + gloss) +
-                env * max(refl, 0.15) * (0.1 + 0.9 * fresnel) + rimLight;
-    } else {
-        color = base.rgb * (ambient * 0.4 + diffuse * 0.3) + env * max(refl, 0.4) * (0.15 + 0.85 * fresnel) +
-                specular * (0.4 + gloss) + rimLight;
-        alpha = clamp(base.a * 0.4 + fresnel * 0.7 + dot(specular, vec3(0.3)), 0.0, 1.0);
-    }
-    oColor = vec4(color + vEmission.rgb, alpha);
-}
-)";
-
-const char* kDepthVs = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-uniform mat4 uLightViewProj;
-void main() {
-    gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kDepthFs = R"(
-void main() {}
-)";
-
-const char* kBackgroundVs = R"(
-out float vT;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vT = p.y * 0.5;
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-}
-)";
-
-const char* kBackgroundFs = R"(
-in float vT;
-layout(location = 0) out vec4 oColor;
-uniform vec4 uTop;
-uniform vec4 uBottom;
-void main() { oColor = mix(uBottom, uTop, clamp(vT, 0.0, 1.0)); }
-)";
-
-const char* kDynamicVs = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kDynamicFs = R"(
-in vec2 vUv;
-in vec4 vColor;
-layout(location = 0) out vec4 oColor;
-uniform int uParticles;
-uniform int uTextured;
-uniform sampler2D uTexture;
-void main() {
-    vec4 c = vColor;
-    if (uParticles == 1) {
-        if (uTextured == 1) {
-            c *= texture(uTexture, vUv);
-        } else {
-            float d = length(vUv * 2.0 - 1.0);
-            c.a *= 1.0 - smoothstep(0.45, 1.0, d);
-        }
-    } else {
-        float e = 1.0 - abs(vUv.y * 2.0 - 1.0);
-        c.a *= smoothstep(0.0, 0.6, e);
-    }
-    if (c.a <= 0.002) discard;
-    oColor = c;
-}
-)";
-
-const char* kCanvasVs = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec2 aLocal;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 aShape;
-layout(location = 5) in vec4 aFill;
-layout(location = 6) in vec4 aClip;
-uniform vec2 uCanvasSize;
-out vec2 vUv;
-out vec2 vLocal;
-out vec4 vColor;
-out vec4 vShape;
-out vec4 vFill;
-out vec4 vClip;
-void main() {
-    vUv = aUv;
-    vLocal = aLocal;
-    vColor = aColor;
-    vShape = aShape;
-    vFill = aFill;
-    vClip = aClip;
-    gl_Position = vec4(aPosition / uCanvasSize * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kCanvasFs = R"(
-in vec2 vUv;
-in vec2 vLocal;
-in vec4 vColor;
-in vec4 vShape;
-in vec4 vFill;
-in vec4 vClip;
-layout(location = 0) out vec4 oColor;
-uniform sampler2D uTexture;
-uniform vec2 uPixelScale;
-void main() {
-    vec2 frag = gl_FragCoord.xy / uPixelScale;
-    if (vClip.z > vClip.x && vClip.w > vClip.y &&
-        (frag.x < vClip.x || frag.x > vClip.z || frag.y < vClip.y || frag.y > vClip.w)) discard;
-    vec2 half_ = vShape.xy;
-    if (vFill.x > 0.5 && vFill.x < 1.5) {
-        float f = (vLocal.x + half_.x) / max(2.0 * half_.x, 1e-4);
-        if (vFill.z > 0.5) f = 1.0 - f;
-        if (f > vFill.y) discard;
-    } else if (vFill.x > 1.5) {
-        float a = atan(vLocal.x, -vLocal.y);
-        if (a < 0.0) a += 6.28318530718;
-        float f = a / 6.28318530718;
-        if (vFill.z > 0.5) f = 1.0 - f;
-        if (f > vFill.y) discard;
-    }
-    vec4 c = vColor;
-    if (vShape.w > 0.5) {
-        vec4 t = texture(uTexture, vUv);
-        c *= vFill.w > 0.5 ? vec4(1.0, 1.0, 1.0, t.r) : t;
-    }
-    float r = vShape.z;
-    if (r > 0.0) {
-        vec2 q = abs(vLocal) - (half_ - vec2(r));
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
-    if (c.a <= 0.0) discard;
-    oColor = c;
-}
-)";
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -342,6 +79,14 @@ struct GlBackend::Impl {
     void BindInstances(std::uint32_t first);
     void DrawBatch(const MeshBatch& b);
     void Sweep();
+    // The parts of a frame, in drawing order: per camera the shadow map, the clear, meshes (opaque,
+    // then transparent back to front), trails and particles; the canvas over everything.
+    void UploadStreams(const FrameData& frame);
+    void DrawShadowMap(const CameraPass& pass);
+    void ClearForCamera(const CameraPass& pass);
+    void DrawMeshes(const CameraPass& pass);
+    void DrawDynamic(const CameraPass& pass);
+    void DrawCanvas(const FrameData& frame);
 };
 
 GlBackend::GlBackend() : _impl(std::make_unique<Impl>()) {}
@@ -358,11 +103,12 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp "
                                       "int;\nprecision highp sampler2DShadow;\n"
                                     : "#version 330 core\n";
-    g.meshProgram = LinkShaderProgram(header, kMeshVs, kMeshFs, "Renderer");
-    g.depthProgram = LinkShaderProgram(header, kDepthVs, kDepthFs, "Renderer");
-    g.backgroundProgram = LinkShaderProgram(header, kBackgroundVs, kBackgroundFs, "Renderer");
-    g.dynamicProgram = LinkShaderProgram(header, kDynamicVs, kDynamicFs, "Renderer");
-    g.canvasProgram = LinkShaderProgram(header, kCanvasVs, kCanvasFs, "Renderer");
+    using namespace shader_sources;
+    g.meshProgram = LinkShaderProgram(header, kMeshVert, kMeshFrag, "Renderer");
+    g.depthProgram = LinkShaderProgram(header, kDepthVert, kDepthFrag, "Renderer");
+    g.backgroundProgram = LinkShaderProgram(header, kBackgroundVert, kBackgroundFrag, "Renderer");
+    g.dynamicProgram = LinkShaderProgram(header, kDynamicVert, kDynamicFrag, "Renderer");
+    g.canvasProgram = LinkShaderProgram(header, kCanvasVert, kCanvasFrag, "Renderer");
     if (!g.meshProgram || !g.depthProgram || !g.backgroundProgram || !g.dynamicProgram || !g.canvasProgram) {
         Shutdown();
         return false;
@@ -695,19 +441,7 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
         g.EnsureTarget(frame.width, frame.height);
         target = g.offscreen.fbo;
     }
-
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(InstanceData)),
-                 frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);
-    glBindVertexArray(g.dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.dynamicVbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(frame.dynamicVertices.size() * sizeof(DynamicVertex)),
-                 frame.dynamicVertices.empty() ? nullptr : frame.dynamicVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.dynamicIndices.size() * 4),
-                 frame.dynamicIndices.empty() ? nullptr : frame.dynamicIndices.data(), GL_STREAM_DRAW);
-    glBindVertexArray(0);
-
+    g.UploadStreams(frame);
     const bool anyShadow =
         std::any_of(frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),
                     [](const CameraPass& p) { return p.light.shadows; });
@@ -724,166 +458,190 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
 
     for (std::size_t pi = 0; pi < frame.passCount; ++pi) {
         const CameraPass& pass = frame.passes[pi];
-        const LightSetup& light = pass.light;
-
-        if (light.shadows && !pass.shadowBatches.empty()) {
-            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-            glViewport(0, 0, g.shadowSize, g.shadowSize);
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.5f, 3.0f);
-            glUseProgram(g.depthProgram);
-            glUniformMatrix4fv(g.depthLightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
-            for (const MeshBatch& b : pass.shadowBatches) g.DrawBatch(b);
-            glDisable(GL_POLYGON_OFFSET_FILL);
+        if (pass.light.shadows && !pass.shadowBatches.empty()) {
+            g.DrawShadowMap(pass);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, frame.width, frame.height);
         }
-
-        switch (pass.clear) {
-            case CameraClear::Color:
-                glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.clearColor.a);
-                glDepthMask(GL_TRUE);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                break;
-            case CameraClear::Gradient:
-                glDepthMask(GL_TRUE);
-                glClear(GL_DEPTH_BUFFER_BIT);
-                glDisable(GL_DEPTH_TEST);
-                glDisable(GL_BLEND);
-                glDisable(GL_CULL_FACE);
-                glUseProgram(g.backgroundProgram);
-                glUniform4f(g.bgTop, pass.top.r, pass.top.g, pass.top.b, pass.top.a);
-                glUniform4f(g.bgBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b, pass.bottom.a);
-                glBindVertexArray(g.emptyVao);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                ++g.draws;
-                break;
-            case CameraClear::DepthOnly:
-                glDepthMask(GL_TRUE);
-                glClear(GL_DEPTH_BUFFER_BIT);
-                break;
-            case CameraClear::Nothing:
-                break;
-        }
-
-        glUseProgram(g.meshProgram);
-        glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
-        glUniformMatrix4fv(g.mu.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
-        glUniform1f(g.mu.normalOffset, 0.02f);
-        glUniform3fv(g.mu.cameraPos, 1, glm::value_ptr(pass.position));
-        glUniform3fv(g.mu.lightDir, 2, glm::value_ptr(light.direction[0]));
-        glUniform3fv(g.mu.lightColor, 2, glm::value_ptr(light.color[0]));
-        glUniform1i(g.mu.lightCount, light.count);
-        glUniform3fv(g.mu.ambient, 1, glm::value_ptr(light.ambient));
-        glUniform3f(g.mu.envTop, pass.top.r, pass.top.g, pass.top.b);
-        glUniform3f(g.mu.envBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b);
-        const bool shadowOn = light.shadows && !pass.shadowBatches.empty();
-        glUniform1i(g.mu.hasShadow, shadowOn ? 1 : 0);
-        glUniform1f(g.mu.shadowStrength, light.shadowStrength);
-        glUniform2f(g.mu.shadowTexel, 1.0f / static_cast<float>(std::max(1, g.shadowSize)),
-                    1.0f / static_cast<float>(std::max(1, g.shadowSize)));
-        glUniform1i(g.mu.texture, 0);
-        glUniform1i(g.mu.shadowMap, 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowOn ? g.shadowMap : 0);
-        glActiveTexture(GL_TEXTURE0);
-
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
-        int lastShading = -1, lastTexture = -1;
-        auto setLook = [&](const MeshBatch& b) {
-            if (static_cast<int>(b.shading) != lastShading) {
-                glUniform1i(g.mu.shading, static_cast<int>(b.shading));
-                lastShading = static_cast<int>(b.shading);
-            }
-            if (b.texture != lastTexture) {
-                glBindTexture(GL_TEXTURE_2D, g.MaterialTexture(b.texture));
-                lastTexture = b.texture;
-            }
-        };
-        for (const MeshBatch& b : pass.opaque) {
-            setLook(b);
-            g.DrawBatch(b);
-        }
-
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (const MeshBatch& b : pass.transparent) {
-            setLook(b);
-            if (b.shading == Shading::Glass) {
-                // Inside walls first, then the near side over them.
-                glCullFace(GL_FRONT);
-                g.DrawBatch(b);
-                glCullFace(GL_BACK);
-            }
-            g.DrawBatch(b);
-        }
-
-        if (!pass.dynamic.empty()) {
-            glDisable(GL_CULL_FACE);
-            glUseProgram(g.dynamicProgram);
-            glUniformMatrix4fv(g.dynViewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
-            glUniform1i(g.dynTexture, 0);
-            glBindVertexArray(g.dynamicVao);
-            for (const DynamicBatch& b : pass.dynamic) {
-                if (b.additive)
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                else
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                glUniform1i(g.dynParticles, b.particles ? 1 : 0);
-                glUniform1i(g.dynTextured, b.texture > 0 ? 1 : 0);
-                glBindTexture(GL_TEXTURE_2D, g.MaterialTexture(b.texture));
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-                               (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
-                ++g.draws;
-            }
-        }
+        g.ClearForCamera(pass);
+        g.DrawMeshes(pass);
+        if (!pass.dynamic.empty()) g.DrawDynamic(pass);
         glDepthMask(GL_TRUE);
         glBindVertexArray(0);
     }
-
-    if (!frame.canvasBatches.empty()) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(g.canvasProgram);
-        glUniform2f(g.canvasSize, frame.canvasSize.x, frame.canvasSize.y);
-        glUniform2f(g.canvasPixelScale, static_cast<float>(frame.width) / std::max(1.0f, frame.canvasSize.x),
-                    static_cast<float>(frame.height) / std::max(1.0f, frame.canvasSize.y));
-        glUniform1i(g.canvasTexture, 0);
-        glBindVertexArray(g.canvasVao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.canvasVbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(frame.canvasVertices.size() * sizeof(CanvasVertex)),
-                     frame.canvasVertices.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.canvasIndices.size() * 4),
-                     frame.canvasIndices.data(), GL_STREAM_DRAW);
-        for (const CanvasBatch& b : frame.canvasBatches) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, g.CanvasTextureFor(b.texture, frame));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-                           (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
-            ++g.draws;
-        }
-        glBindVertexArray(0);
-    }
+    if (!frame.canvasBatches.empty()) g.DrawCanvas(frame);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glUseProgram(0);
     return g.draws;
+}
+
+void GlBackend::Impl::UploadStreams(const FrameData& frame) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(InstanceData)),
+                 frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);
+    glBindVertexArray(dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.dynamicVertices.size() * sizeof(DynamicVertex)),
+                 frame.dynamicVertices.empty() ? nullptr : frame.dynamicVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.dynamicIndices.size() * 4),
+                 frame.dynamicIndices.empty() ? nullptr : frame.dynamicIndices.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+}
+
+void GlBackend::Impl::DrawShadowMap(const CameraPass& pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depthProgram);
+    glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, glm::value_ptr(pass.light.lightViewProj));
+    for (const MeshBatch& b : pass.shadowBatches) DrawBatch(b);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlBackend::Impl::ClearForCamera(const CameraPass& pass) {
+    switch (pass.clear) {
+        case CameraClear::Color:
+            glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.clearColor.a);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Gradient:
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(backgroundProgram);
+            glUniform4f(bgTop, pass.top.r, pass.top.g, pass.top.b, pass.top.a);
+            glUniform4f(bgBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b, pass.bottom.a);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++draws;
+            break;
+        case CameraClear::DepthOnly:
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Nothing:
+            break;
+    }
+}
+
+void GlBackend::Impl::DrawMeshes(const CameraPass& pass) {
+    const LightSetup& light = pass.light;
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+    glUniform1f(mu.normalOffset, 0.02f);
+    glUniform3fv(mu.cameraPos, 1, glm::value_ptr(pass.position));
+    glUniform3fv(mu.lightDir, 2, glm::value_ptr(light.direction[0]));
+    glUniform3fv(mu.lightColor, 2, glm::value_ptr(light.color[0]));
+    glUniform1i(mu.lightCount, light.count);
+    glUniform3fv(mu.ambient, 1, glm::value_ptr(light.ambient));
+    glUniform3f(mu.envTop, pass.top.r, pass.top.g, pass.top.b);
+    glUniform3f(mu.envBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b);
+    const bool shadowOn = light.shadows && !pass.shadowBatches.empty();
+    glUniform1i(mu.hasShadow, shadowOn ? 1 : 0);
+    glUniform1f(mu.shadowStrength, light.shadowStrength);
+    glUniform2f(mu.shadowTexel, 1.0f / static_cast<float>(std::max(1, shadowSize)),
+                1.0f / static_cast<float>(std::max(1, shadowSize)));
+    glUniform1i(mu.texture, 0);
+    glUniform1i(mu.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowMap : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    int lastShading = -1, lastTexture = -1;
+    auto setLook = [&](const MeshBatch& b) {
+        if (static_cast<int>(b.shading) != lastShading) {
+            glUniform1i(mu.shading, static_cast<int>(b.shading));
+            lastShading = static_cast<int>(b.shading);
+        }
+        if (b.texture != lastTexture) {
+            glBindTexture(GL_TEXTURE_2D, MaterialTexture(b.texture));
+            lastTexture = b.texture;
+        }
+    };
+    for (const MeshBatch& b : pass.opaque) {
+        setLook(b);
+        DrawBatch(b);
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshBatch& b : pass.transparent) {
+        setLook(b);
+        if (b.shading == Shading::Glass) {
+            // Inside walls first, then the near side over them.
+            glCullFace(GL_FRONT);
+            DrawBatch(b);
+            glCullFace(GL_BACK);
+        }
+        DrawBatch(b);
+    }
+}
+
+void GlBackend::Impl::DrawDynamic(const CameraPass& pass) {
+    glDisable(GL_CULL_FACE);
+    glUseProgram(dynamicProgram);
+    glUniformMatrix4fv(dynViewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniform1i(dynTexture, 0);
+    glBindVertexArray(dynamicVao);
+    for (const DynamicBatch& b : pass.dynamic) {
+        if (b.additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1i(dynParticles, b.particles ? 1 : 0);
+        glUniform1i(dynTextured, b.texture > 0 ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, MaterialTexture(b.texture));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                       (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
+        ++draws;
+    }
+}
+
+void GlBackend::Impl::DrawCanvas(const FrameData& frame) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(canvasProgram);
+    glUniform2f(canvasSize, frame.canvasSize.x, frame.canvasSize.y);
+    glUniform2f(canvasPixelScale, static_cast<float>(frame.width) / std::max(1.0f, frame.canvasSize.x),
+                static_cast<float>(frame.height) / std::max(1.0f, frame.canvasSize.y));
+    glUniform1i(canvasTexture, 0);
+    glBindVertexArray(canvasVao);
+    glBindBuffer(GL_ARRAY_BUFFER, canvasVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.canvasVertices.size() * sizeof(CanvasVertex)),
+                 frame.canvasVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.canvasIndices.size() * 4),
+                 frame.canvasIndices.data(), GL_STREAM_DRAW);
+    for (const CanvasBatch& b : frame.canvasBatches) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, CanvasTextureFor(b.texture, frame));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                       (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
+        ++draws;
+    }
+    glBindVertexArray(0);
 }
 
 std::optional<RgbaImage> GlBackend::ReadOffscreen(int width, int height) {

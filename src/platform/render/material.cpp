@@ -16,6 +16,7 @@ void Material::Describe(TypeBuilder<Material>& t) {
     t.Field("Smoothness", &Material::Smoothness).Range(0, 1);
     t.Field("Rim", &Material::Rim).Range(0, 1);
     t.Field("Reflectivity", &Material::Reflectivity).Range(0, 1);
+    t.Field("Pattern", &Material::Pattern);
 }
 
 std::shared_ptr<Material> Material::Clone() const {
@@ -28,6 +29,7 @@ std::shared_ptr<Material> Material::Clone() const {
     m->Smoothness = Smoothness;
     m->Rim = Rim;
     m->Reflectivity = Reflectivity;
+    m->Pattern = Pattern;
     return m;
 }
 

@@ -30,6 +30,7 @@ class Material : public DataAsset {
     float Smoothness = 0.5f;           // 0..1: highlight size and strength
     float Rim = 0.0f;                  // 0..1: fresnel rim light
     float Reflectivity = 0.0f;         // 0..1: environment-gradient reflection
+    SurfacePattern Pattern = SurfacePattern::None;  // white mark in object space, over the colour
 
     // For tweens and game code.
     Color GetColor() const { return BaseColor; }

@@ -4,7 +4,7 @@ namespace mw {
 namespace {
 float Number(const nlohmann::json& j, const char* what) {
     if (!j.is_number()) throw FieldError(std::string("expected a number for ") + what);
-    return j.get<float>();
+    return detail::ReadFloat(j);
 }
 }  // namespace
 
@@ -86,7 +86,7 @@ nlohmann::json FieldCodec<Gradient>::Write(const Gradient& v, SaveContext& s) {
 
 void FieldCodec<FloatRange>::Read(FloatRange& v, const nlohmann::json& j, LoadContext&) {
     if (j.is_number()) {
-        v = FloatRange(j.get<float>());
+        v = FloatRange(detail::ReadFloat(j));
     } else if (j.is_array()) {
         if (j.size() != 2) throw FieldError("expected [min, max]");
         v = FloatRange(Number(j[0], "min"), Number(j[1], "max"));

@@ -30,6 +30,12 @@ struct EnumNames<Shading> {
     static constexpr long long values[] = {0, 1, 2, 3};
 };
 template <>
+struct EnumNames<SurfacePattern> {
+    static constexpr bool defined = true;
+    static constexpr const char* names[] = {"None", "Dots"};
+    static constexpr long long values[] = {0, 1};
+};
+template <>
 struct EnumNames<CameraClear> {
     static constexpr bool defined = true;
     static constexpr const char* names[] = {"Color", "Gradient", "DepthOnly", "Nothing"};

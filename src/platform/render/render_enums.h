@@ -8,6 +8,11 @@ namespace mw {
 // Glass: see-through with a fresnel edge and reflections (tubes); always drawn transparent.
 enum class Shading : std::uint8_t { Lit, Glossy, Glass, Unlit };
 
+// A mark drawn over a material's colour, fixed to the object so it turns with it. Dots: twelve round
+// spots spread evenly over the object's directions, so some always face the camera whatever the
+// object's turn (the colour-blind mark of a marble colour).
+enum class SurfacePattern : std::uint8_t { None, Dots };
+
 enum class CameraClear : std::uint8_t { Color, Gradient, DepthOnly, Nothing };
 
 enum class LightType : std::uint8_t { Directional, Ambient };

@@ -2,7 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/devgui/dev_gui_render.h"
+#include "platform/gl/gl_overlay.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl_backend.h"
@@ -30,10 +30,10 @@ struct Renderer::Impl {
         if (!gl.Ready() && !windowId) return;
         if (window && Window::IsAlive(windowId)) {
             window->MakeCurrent();
-            devgui_detail::ReleaseGpu(windowId, true);
+            if (GlOverlay* overlay = GlOverlay::Installed()) overlay->ReleaseGpu(windowId, true);
             gl.Shutdown();
         } else {
-            devgui_detail::ReleaseGpu(windowId, false);
+            if (GlOverlay* overlay = GlOverlay::Installed()) overlay->ReleaseGpu(windowId, false);
             gl.Abandon();
         }
         glWindow = 0;
@@ -137,9 +137,10 @@ void Renderer::Render() {
     const glm::ivec2 size = _window->DrawableSize();
     BuildFrame(size.x, size.y);
     _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, false);
-    if (_settings.drawDevGui)
-        _stats.devGuiDraws = devgui_detail::Render(_window->Id(), _window->IsGles(), size.x, size.y,
-                                                   _engine.GetClocks().unscaledDelta);
+    GlOverlay* overlay = GlOverlay::Installed();
+    if (_settings.drawDevGui && overlay)
+        _stats.devGuiDraws = overlay->Draw(_window->Id(), _window->IsGles(), size.x, size.y,
+                                           _engine.GetClocks().unscaledDelta);
     _window->Present();
 }
 
@@ -151,9 +152,10 @@ std::optional<RgbaImage> Renderer::RenderFrameToImage(int width, int height) {
     }
     BuildFrame(width, height);
     _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, true);
-    if (_settings.drawDevGui)
-        _stats.devGuiDraws = devgui_detail::Render(_impl->glWindow, _impl->ContextWindow(_window)->IsGles(),
-                                                   width, height, _engine.GetClocks().unscaledDelta);
+    GlOverlay* overlay = GlOverlay::Installed();
+    if (_settings.drawDevGui && overlay)
+        _stats.devGuiDraws = overlay->Draw(_impl->glWindow, _impl->ContextWindow(_window)->IsGles(), width,
+                                           height, _engine.GetClocks().unscaledDelta);
     return _impl->gl.ReadOffscreen(width, height);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/services.h"

@@ -3,7 +3,7 @@
 // registration, so that they can be run without the driver's table. See service_commands.h.
 #include <vector>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 
 namespace mw {
 

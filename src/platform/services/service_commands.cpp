@@ -1,6 +1,6 @@
 #include "platform/services/service_commands.h"
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/services/service_command_list.h"
 
 namespace mw {

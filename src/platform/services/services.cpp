@@ -1,5 +1,7 @@
 #include "platform/services/services.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/asset_database.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -23,6 +25,40 @@ enum Recorder : std::size_t {
     kHaptics,
     kBrowser,
 };
+
+// What the simulated store answers for each product: <assets>/config/store.json,
+// {"products": {"<id>": {"title": "...", "price": 2.99, "currency": "USD"}}}. A missing file leaves
+// the store's defaults; a bad entry is skipped with an error line.
+void LoadStoreListings(SimulatedPurchasing& store, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    const std::optional<nlohmann::json> json = ReadJsonFile(file, "Services");
+    if (!json) return;
+    const nlohmann::json* products = json->is_object() && json->contains("products") ? &(*json)["products"] : nullptr;
+    if (!products || !products->is_object()) {
+        Log::Error("Services : " + file.string() + ": expected {\"products\": {...}}");
+        return;
+    }
+    for (const auto& [id, entry] : products->items()) {
+        const bool ok = entry.is_object() && entry.value("price", nlohmann::json()).is_number() &&
+                        entry["price"].get<double>() >= 0 && entry.value("currency", nlohmann::json()).is_string();
+        if (!ok) {
+            Log::Error("Services : " + file.string() + ": product \"" + id +
+                       "\" needs a price >= 0 and a currency; skipped");
+            continue;
+        }
+        ProductMetadata m;
+        m.localizedPrice = entry["price"].get<double>();
+        m.isoCurrencyCode = entry["currency"].get<std::string>();
+        auto text = [&](const char* key, const std::string& def) {
+            auto it = entry.find(key);
+            return it != entry.end() && it->is_string() ? it->get<std::string>() : def;
+        };
+        m.localizedTitle = text("title", id);
+        m.localizedDescription = text("description", "");
+        store.SetListing(id, std::move(m));
+    }
+}
 
 }  // namespace
 
@@ -77,6 +113,7 @@ void Services::Build(const std::filesystem::path& folder, const ServicesSettings
     _attribution = std::make_unique<SimulatedAttribution>(*_recorders[kAttribution]);
     _purchasing =
         std::make_unique<SimulatedPurchasing>(s, _recorders[kPurchasing].get(), folder, settings.purchasing);
+    LoadStoreListings(*_purchasing, _engine.Assets().Root() / "config" / "store.json");
     _review = std::make_unique<SimulatedReview>(s, _recorders[kReview].get(), settings.review);
     _notifications = std::make_unique<SimulatedNotifications>(s, _recorders[kReminders].get(), folder);
     _haptics = std::make_unique<SimulatedHaptics>(*_recorders[kHaptics]);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/engine.h"
 
 namespace mw {

@@ -13,13 +13,13 @@ namespace mw {
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
     t.Property<int>(
-        "sortOrder", [](const Canvas& c) { return c.SortOrder(); },
+        "SortOrder", [](const Canvas& c) { return c.SortOrder(); },
         [](Canvas& c, int v) { c.SetSortOrder(v); });
     t.Property<glm::vec2>(
-        "referenceResolution", [](const Canvas& c) { return c.ReferenceResolution(); },
+        "ReferenceResolution", [](const Canvas& c) { return c.ReferenceResolution(); },
         [](Canvas& c, glm::vec2 v) { c.SetReferenceResolution(v); });
     t.Property<float>(
-         "matchWidthOrHeight", [](const Canvas& c) { return c.MatchWidthOrHeight(); },
+         "MatchWidthOrHeight", [](const Canvas& c) { return c.MatchWidthOrHeight(); },
          [](Canvas& c, float v) { c.SetMatchWidthOrHeight(v); })
         .Range(0, 1);
 }

@@ -9,8 +9,8 @@
 namespace mw {
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {
-    t.Field("color", &Graphic::_color);
-    t.Field("raycastTarget", &Graphic::_raycastTarget);
+    t.Field("Color", &Graphic::_color);
+    t.Field("RaycastTarget", &Graphic::_raycastTarget);
 }
 
 CanvasCommand CanvasEmitContext::Place(glm::vec2 localMin, glm::vec2 localMax) const {

@@ -10,14 +10,24 @@
 namespace mw {
 
 void GridLayout::Describe(TypeBuilder<GridLayout>& t) {
-    t.Field("cellSize", &GridLayout::_cellSize);
-    t.Field("spacing", &GridLayout::_spacing);
+    t.Property<glm::vec2>(
+        "CellSize", [](const GridLayout& g) { return g.CellSize(); },
+        [](GridLayout& g, glm::vec2 v) { g.SetCellSize(v); });
+    t.Property<glm::vec2>(
+        "Spacing", [](const GridLayout& g) { return g.Spacing(); },
+        [](GridLayout& g, glm::vec2 v) { g.SetSpacing(v); });
     t.Property<int>(
-        "columns", [](const GridLayout& g) { return g.Columns(); },
+        "Columns", [](const GridLayout& g) { return g.Columns(); },
         [](GridLayout& g, int v) { g.SetColumns(v); });
-    t.Field("padding", &GridLayout::_padding);
-    t.Field("alignment", &GridLayout::_alignment);
-    t.Field("fitHeight", &GridLayout::_fitHeight);
+    t.Property<glm::vec4>(
+        "Padding", [](const GridLayout& g) { return g.Padding(); },
+        [](GridLayout& g, glm::vec4 v) { g.SetPadding(v); });
+    t.Property<GridAlign>(
+        "Alignment", [](const GridLayout& g) { return g.Alignment(); },
+        [](GridLayout& g, GridAlign v) { g.SetAlignment(v); });
+    t.Property<bool>(
+        "FitHeight", [](const GridLayout& g) { return g.FitHeight(); },
+        [](GridLayout& g, bool v) { g.SetFitHeight(v); });
 }
 
 void GridLayout::SetCellSize(glm::vec2 s) {

@@ -10,18 +10,18 @@
 namespace mw {
 
 void Image::Describe(TypeBuilder<Image>& t) {
-    t.Field("sprite", &Image::_sprite);
-    t.Field("shape", &Image::_shape);
+    t.Field("Sprite", &Image::_sprite);
+    t.Field("Shape", &Image::_shape);
     t.Property<float>(
-        "cornerRadius", [](const Image& i) { return i.CornerRadius(); },
+        "CornerRadius", [](const Image& i) { return i.CornerRadius(); },
         [](Image& i, float v) { i.SetCornerRadius(v); });
-    t.Field("preserveAspect", &Image::_preserveAspect);
-    t.Field("fill", &Image::_fill);
+    t.Field("PreserveAspect", &Image::_preserveAspect);
+    t.Field("Fill", &Image::_fill);
     t.Property<float>(
-         "fillAmount", [](const Image& i) { return i.FillAmount(); },
+         "FillAmount", [](const Image& i) { return i.FillAmount(); },
          [](Image& i, float v) { i.SetFillAmount(v); })
         .Range(0, 1);
-    t.Field("fillFromEnd", &Image::_fillFromEnd);
+    t.Field("FillFromEnd", &Image::_fillFromEnd);
 }
 
 bool Image::SetSpritePath(std::string_view resourcePath) {

@@ -12,19 +12,19 @@
 namespace mw {
 
 void Label::Describe(TypeBuilder<Label>& t) {
-    t.Field("text", &Label::_text);
-    t.Field("font", &Label::_fontName);
+    t.Field("Text", &Label::_text);
+    t.Field("Font", &Label::_fontName);
     t.Property<float>(
-        "fontSize", [](const Label& l) { return l.FontSize(); }, [](Label& l, float v) { l.SetFontSize(v); });
-    t.Field("alignH", &Label::_alignH);
-    t.Field("alignV", &Label::_alignV);
-    t.Field("wrap", &Label::_wrap);
-    t.Field("upperCase", &Label::_upperCase);
-    t.Field("autoSize", &Label::_autoSize);
+        "FontSize", [](const Label& l) { return l.FontSize(); }, [](Label& l, float v) { l.SetFontSize(v); });
+    t.Field("AlignH", &Label::_alignH);
+    t.Field("AlignV", &Label::_alignV);
+    t.Field("Wrap", &Label::_wrap);
+    t.Field("UpperCase", &Label::_upperCase);
+    t.Field("AutoSize", &Label::_autoSize);
     t.Property<float>(
-        "minFontSize", [](const Label& l) { return l.MinFontSize(); },
+        "MinFontSize", [](const Label& l) { return l.MinFontSize(); },
         [](Label& l, float v) { l.SetMinFontSize(v); });
-    t.Field("lineSpacing", &Label::_lineSpacing);
+    t.Field("LineSpacing", &Label::_lineSpacing);
 }
 
 void Label::SetText(std::string text) {

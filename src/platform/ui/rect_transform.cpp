@@ -8,12 +8,12 @@
 namespace mw {
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
-    t.Field("anchorMin", &RectTransform::_anchorMin);
-    t.Field("anchorMax", &RectTransform::_anchorMax);
-    t.Field("pivot", &RectTransform::_pivot);
-    t.Field("sizeDelta", &RectTransform::_sizeDelta);
+    t.Field("AnchorMin", &RectTransform::_anchorMin);
+    t.Field("AnchorMax", &RectTransform::_anchorMax);
+    t.Field("Pivot", &RectTransform::_pivot);
+    t.Field("SizeDelta", &RectTransform::_sizeDelta);
     t.Property<glm::vec2>(
-        "anchoredPosition", [](const RectTransform& r) { return r.AnchoredPosition(); },
+        "AnchoredPosition", [](const RectTransform& r) { return r.AnchoredPosition(); },
         [](RectTransform& r, glm::vec2 v) { r.SetAnchoredPosition(v); });
 }
 

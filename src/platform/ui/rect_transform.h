@@ -1,9 +1,9 @@
 #pragma once
 // RectTransform: the Transform of a user-interface element. Besides the usual pose (local scale and
 // rotation apply as for any Transform) it places the element in its parent's rectangle:
-//   size                = parent size × (anchorMax − anchorMin) + sizeDelta
-//   pivot in the parent = parent rect min + parent size × lerp(anchorMin, anchorMax, pivot) +
-//   anchoredPosition
+//   size                = parent size × (AnchorMax − AnchorMin) + SizeDelta
+//   pivot in the parent = parent rect min + parent size × lerp(AnchorMin, AnchorMax, Pivot) +
+//   AnchoredPosition
 // Units are canvas units (the canvas's reference resolution; see Canvas). A parent that is not a
 // RectTransform counts as an empty rectangle at its origin.
 //
@@ -54,7 +54,7 @@ class RectTransform : public Transform {
 
     // Size in canvas units (see the formula above).
     glm::vec2 Size() const;
-    // Sets sizeDelta so that Size() becomes `size` under the current anchors and parent.
+    // Sets SizeDelta so that Size() becomes `size` under the current anchors and parent.
     void SetSize(glm::vec2 size);
     // The rectangle in its own local space (the pivot is the origin).
     UiRect LocalRect() const;

@@ -15,16 +15,16 @@ constexpr float kStopSpeed = 1;  // viewport units per second below which coasti
 }
 
 void ScrollView::Describe(TypeBuilder<ScrollView>& t) {
-    t.Field("content", &ScrollView::_content);
-    t.Field("viewport", &ScrollView::_viewport);
-    t.Field("horizontal", &ScrollView::_horizontal);
-    t.Field("vertical", &ScrollView::_vertical);
-    t.Field("inertia", &ScrollView::_inertia);
+    t.Field("Content", &ScrollView::_content);
+    t.Field("Viewport", &ScrollView::_viewport);
+    t.Field("Horizontal", &ScrollView::_horizontal);
+    t.Field("Vertical", &ScrollView::_vertical);
+    t.Field("Inertia", &ScrollView::_inertia);
     t.Property<float>(
-         "decelerationRate", [](const ScrollView& s) { return s.DecelerationRate(); },
+         "DecelerationRate", [](const ScrollView& s) { return s.DecelerationRate(); },
          [](ScrollView& s, float v) { s.SetDecelerationRate(v); })
         .Range(0, 1);
-    t.Field("clipContent", &ScrollView::_clip);
+    t.Field("ClipContent", &ScrollView::_clip);
 }
 
 RectTransform* ScrollView::Viewport() const {

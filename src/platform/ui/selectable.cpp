@@ -9,12 +9,12 @@
 namespace mw {
 
 void Selectable::Describe(TypeBuilder<Selectable>& t) {
-    t.Field("interactable", &Selectable::_interactable);
-    t.Field("feedback", &Selectable::_feedback);
-    t.Field("targetGraphic", &Selectable::_targetGraphic);
-    t.Field("pressedColor", &Selectable::_pressedColor);
-    t.Field("disabledColor", &Selectable::_disabledColor);
-    t.Field("pressedScale", &Selectable::_pressedScale).Range(0, 2);
+    t.Field("Interactable", &Selectable::_interactable);
+    t.Field("Feedback", &Selectable::_feedback);
+    t.Field("TargetGraphic", &Selectable::_targetGraphic);
+    t.Field("PressedColor", &Selectable::_pressedColor);
+    t.Field("DisabledColor", &Selectable::_disabledColor);
+    t.Field("PressedScale", &Selectable::_pressedScale).Range(0, 2);
 }
 
 bool Selectable::IsInteractable() const {

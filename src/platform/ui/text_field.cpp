@@ -8,12 +8,12 @@
 namespace mw {
 
 void TextField::Describe(TypeBuilder<TextField>& t) {
-    t.Field("text", &TextField::_text);
+    t.Field("Text", &TextField::_text);
     t.Property<int>(
-        "characterLimit", [](const TextField& f) { return f.CharacterLimit(); },
+        "CharacterLimit", [](const TextField& f) { return f.CharacterLimit(); },
         [](TextField& f, int v) { f.SetCharacterLimit(v); });
-    t.Field("textLabel", &TextField::_textLabel);
-    t.Field("placeholder", &TextField::_placeholder);
+    t.Field("TextLabel", &TextField::_textLabel);
+    t.Field("Placeholder", &TextField::_placeholder);
 }
 
 void TextField::OnStart() {

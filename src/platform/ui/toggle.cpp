@@ -9,9 +9,9 @@
 namespace mw {
 
 void Toggle::Describe(TypeBuilder<Toggle>& t) {
-    t.Field("isOn", &Toggle::_isOn);
-    t.Field("group", &Toggle::_group);
-    t.Field("checkmark", &Toggle::_checkmark);
+    t.Field("IsOn", &Toggle::_isOn);
+    t.Field("Group", &Toggle::_group);
+    t.Field("Checkmark", &Toggle::_checkmark);
 }
 
 void Toggle::OnCreate() {
@@ -70,7 +70,7 @@ void Toggle::HandleClick() {
 }
 
 void ToggleGroup::Describe(TypeBuilder<ToggleGroup>& t) {
-    t.Field("allowSwitchOff", &ToggleGroup::_allowSwitchOff);
+    t.Field("AllowSwitchOff", &ToggleGroup::_allowSwitchOff);
 }
 
 void ToggleGroup::Add(Toggle& t) {

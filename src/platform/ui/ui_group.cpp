@@ -9,10 +9,14 @@ namespace mw {
 
 void UIGroup::Describe(TypeBuilder<UIGroup>& t) {
     t.Property<float>(
-         "alpha", [](const UIGroup& g) { return g.Alpha(); }, [](UIGroup& g, float v) { g.SetAlpha(v); })
+         "Alpha", [](const UIGroup& g) { return g.Alpha(); }, [](UIGroup& g, float v) { g.SetAlpha(v); })
         .Range(0, 1);
-    t.Field("interactable", &UIGroup::_interactable);
-    t.Field("blocksInput", &UIGroup::_blocksInput);
+    t.Property<bool>(
+        "Interactable", [](const UIGroup& g) { return g.Interactable(); },
+        [](UIGroup& g, bool v) { g.SetInteractable(v); });
+    t.Property<bool>(
+        "BlocksInput", [](const UIGroup& g) { return g.BlocksInput(); },
+        [](UIGroup& g, bool v) { g.SetBlocksInput(v); });
 }
 
 void UIGroup::SetAlpha(float alpha) {

@@ -13,9 +13,9 @@
 // Missing designer references are logged once each and their step is skipped. Main thread.
 #include <glm/vec3.hpp>
 
+#include "framework/roles/camera_roles.h"
 #include "framework/state/mono_singleton.h"
 #include "platform/core/ref.h"
-#include "puzzle/rules/partner_roles.h"
 
 namespace mw {
 

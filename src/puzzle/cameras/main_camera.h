@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/game_manager/main_camera_role.h"
+#include "framework/roles/camera_roles.h"
 #include "framework/state/mono_singleton.h"
 #include "platform/core/ref.h"
 #include "puzzle/cameras/shake_profile.h"

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "framework/leveling/leveling_variables.h"
+#include "framework/pooling/pooled_effects.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -25,7 +26,6 @@
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/rules/kv_game_manager.h"
 #include "puzzle/stops/marble_stop.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
@@ -206,7 +206,7 @@ void Marble::OnCollisionEnter(const Collision& collision) {
 void Marble::SpawnParticle(const glm::vec3& point, float factor) {
     PrefabRef prefab = Resources::LoadPrefab("collision_feedback");
     if (!prefab) return;
-    SceneObject* fx = GetEngine().Instantiate(*prefab, point, glm::quat(1, 0, 0, 0));
+    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), prefab, point);
     if (!fx) return;
     fx->SetName(Owner().Name() + "_parts");
     ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>();
@@ -245,7 +245,7 @@ void Marble::DelayedStop() {
     const bool matches = stop && stop->Color() == ColorType();
     if (matches) {
         if (_marbleColor) SetFirstMaterial(_marbleColor->LockedMateral);
-        if (KVGameView* view = PuzzleContext::GameView()) view->PopCombo(GetTransform().Position());
+        if (IInGameScreen* view = PuzzleContext::GameView()) view->PopCombo(GetTransform().Position());
     }
     _onStop = true;
     if (RigidBody* rb = _rigidbody.Get()) rb->SetKinematic(true);
@@ -290,7 +290,7 @@ void Marble::OnLose() {
     SetAnimationBool("done", true);
     _onCleaning = true;
     _loseTime = Time::Now();
-    KVGameView* view = PuzzleContext::GameView();
+    IInGameScreen* view = PuzzleContext::GameView();
     if (view) view->ShowFailure(GetTransform().Position());
     PuzzleContext::Haptic(HapticKind::Failure);
     Invoke("PingMaterialChange", _blinkRate, [this] { PingMaterialChange(); });
@@ -354,8 +354,9 @@ void Marble::End() {
 }
 
 void Marble::PopEndFX() {
-    if (!EndFX) return;
-    GetEngine().Instantiate(*EndFX, GetTransform().Position(), glm::quat(1, 0, 0, 0));
+    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), EndFX, GetTransform().Position());
+    if (!fx) return;
+    for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>()) ps->Play(false);
 }
 
 void Marble::Haptic1() {

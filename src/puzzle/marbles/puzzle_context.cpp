@@ -7,7 +7,6 @@
 #include "platform/services/services.h"
 #include "platform/time/random.h"
 #include "puzzle/rules/kv_game_manager.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
@@ -20,12 +19,12 @@ KVGameManager* PuzzleContext::Manager() {
     return KVGameManager::Instance();
 }
 
-KVGameView* PuzzleContext::GameView() {
-    return KVGameView::Instance();
+IInGameScreen* PuzzleContext::GameView() {
+    return FindPartner<IInGameScreen>();
 }
 
 bool PuzzleContext::LossShown() {
-    KVGameView* view = GameView();
+    IInGameScreen* view = GameView();
     return view && view->IsOnLoose();
 }
 

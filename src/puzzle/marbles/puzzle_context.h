@@ -6,13 +6,14 @@
 // Main thread.
 #include <glm/vec3.hpp>
 
+#include "framework/roles/role_ref.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "puzzle/rules/in_game_screen.h"
 
 namespace mw {
 
 class KVGameManager;
-class KVGameView;
 class KVLevelVariable;
 class RandomGenerator;
 enum class HapticKind;
@@ -21,7 +22,7 @@ struct PuzzleContext {
     // The global state is GAME.
     static bool InGame();
     static KVGameManager* Manager();
-    static KVGameView* GameView();
+    static IInGameScreen* GameView();
     // The in-game screen shows a loss (launches are refused).
     static bool LossShown();
     // The manager has declared success.
@@ -36,14 +37,6 @@ struct PuzzleContext {
     static void Haptic(HapticKind kind);
     static void HapticTransient(float intensity, float sharpness);
 };
-
-// The component behind `ref` while it lives and is not marked for destruction: a destroyed object
-// counts as absent everywhere in the puzzle.
-template <class T>
-T* Alive(const Ref<T>& ref) {
-    T* p = ref.Get();
-    return p && !static_cast<const Component*>(p)->IsBeingDestroyed() ? p : nullptr;
-}
 
 inline constexpr glm::vec3 kWorldDown{0, -1, 0};
 inline constexpr glm::vec3 kWorldUp{0, 1, 0};

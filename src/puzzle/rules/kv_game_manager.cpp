@@ -6,8 +6,10 @@
 #include <glm/common.hpp>
 
 #include "framework/leveling/kv_level_manager.h"
-#include "framework/pipeline/advanced_entry_loader.h"
+#include "framework/pipeline/level_scene_loading.h"
 #include "framework/remote/publisher_values.h"
+#include "framework/roles/ad_roles.h"
+#include "framework/roles/meta_panel_roles.h"
 #include "framework/service_access.h"
 #include "platform/core/field_codec.h"
 #include "platform/physics/physics_world.h"
@@ -16,11 +18,10 @@
 #include "platform/services/analytics.h"
 #include "platform/services/publisher_sdk.h"
 #include "puzzle/marbles/marble.h"
-#include "puzzle/rules/partner_roles.h"
+#include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/spawners/marble_detector.h"
 #include "puzzle/spawners/marble_spawner.h"
 #include "puzzle/stops/marble_stop.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
@@ -156,7 +157,7 @@ void KVGameManager::OnFrame() {
 // ---- rules ----
 
 void KVGameManager::Lose() {
-    KVGameView* view = KVGameView::Instance();
+    IInGameScreen* view = PuzzleContext::GameView();
     if (view && view->IsOnLoose()) return;
     // Without an in-game screen nothing blocks a repeat; the pending display stands in for it.
     if (!view && IsInvoking("DelayedLoose")) return;
@@ -167,7 +168,7 @@ void KVGameManager::Lose() {
 }
 
 void KVGameManager::DelayedLoose() {
-    if (KVGameView* view = KVGameView::Instance()) view->OnLose();
+    if (IInGameScreen* view = PuzzleContext::GameView()) view->OnLose();
 }
 
 void KVGameManager::SpecialEnd() {
@@ -221,12 +222,8 @@ void KVGameManager::EndLevelSucces() {
         if (BaseTemplate::ILevelingManager* leveling = LevelingManager()) {
             leveling->SaveLevel(CurrentLevel() + 1);
             AssetRef<BaseTemplate::LevelPipelineScriptable> pipeline = leveling->GetLevelPipeline();
-            if (pipeline && !pipeline->ReloadSameScene) {
-                const std::string path = BaseTemplate::AdvancedEntryLoader::GetScenePath(*pipeline);
-                if (!path.empty()) GetEngine().LoadScene(path);
-            } else {
-                ReloadScene(false);
-            }
+            BaseTemplate::LoadStoredLevelScene(GetEngine(), pipeline.get(),
+                                               BaseTemplate::FallbackScene::ActiveScene(), false);
         }
     }
 

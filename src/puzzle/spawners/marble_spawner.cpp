@@ -17,7 +17,6 @@
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/spawners/marble_detector.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
@@ -116,7 +115,7 @@ bool MarbleSpawner::TryLaunch() {
     PuzzleContext::Haptic(HapticKind::HeavyImpact);
     launchMarble();
     _lastPress = Time::Now();
-    if (KVGameView* view = PuzzleContext::GameView()) view->AddMove();
+    if (IInGameScreen* view = PuzzleContext::GameView()) view->AddMove();
     return true;
 }
 

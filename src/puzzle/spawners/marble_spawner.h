@@ -53,6 +53,8 @@ class MarbleSpawner : public Component {
     // Game-clock time of the last launch; -1 before the first.
     double LastPress() const { return _lastPress; }
     MarbleDetector* Detector() const;
+    // Where queued marbles wait, head first.
+    const std::vector<Ref<Transform>>& WaitingAnchors() const { return _waitingMarbleAnchor; }
 
     void OnCreate() override;
     void OnStart() override;

@@ -8,16 +8,17 @@
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/tween/tween.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/rules/kv_game_manager.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
 namespace {
 constexpr float kBridgeDelay = 0.7f;
 constexpr float kSnapTolerance = 0.01f;
+constexpr float kMarkerHideSeconds = 0.2f;
 }  // namespace
 
 void MarbleStop::Describe(TypeBuilder<MarbleStop>& t) {
@@ -62,6 +63,17 @@ bool MarbleStop::WrongColor(const Marble& marble) const {
 void MarbleStop::Catch(Marble& marble) {
     if (_haveBridge) Invoke("AddBridge", kBridgeDelay, [this] { AddBridge(); });
     _marble = &marble;
+    HideMarker();
+}
+
+void MarbleStop::HideMarker() {
+    // A caught marble rests against the low side of a tilted tube, off the stop's centre; the marker
+    // behind it would peek out and read as a second marble.
+    if (Animator* a = Owner().GetComponentInChildren<Animator>(true)) a->SetEnabled(false);
+    if (MeshRenderer* marker = Owner().GetComponentInChildren<MeshRenderer>()) {
+        Tween::Kill(&marker->GetTransform());
+        Tween::Scale(marker->GetTransform(), 0.0f, kMarkerHideSeconds);
+    }
 }
 
 void MarbleStop::OnStart() {
@@ -78,7 +90,7 @@ void MarbleStop::OnTriggerEnter(Collider& other) {
             marble->OnLose();
             return;
         }
-        if (KVGameView* view = PuzzleContext::GameView()) view->AddBallFeedback(_color);
+        if (IInGameScreen* view = PuzzleContext::GameView()) view->AddBallFeedback(_color);
         Catch(*marble);
     } else if (marble && marble->IsCoinMarble() && !marble->IsBeingDestroyed()) {
         GetEngine().Destroy(marble->Owner());
@@ -106,6 +118,7 @@ void MarbleStop::PopStop(float delay) {
 }
 
 void MarbleStop::PopStop() {
+    if (HoldsMarble()) return;
     if (Animator* a = Owner().GetComponentInChildren<Animator>(true)) a->SetEnabled(true);
 }
 

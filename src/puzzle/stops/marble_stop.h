@@ -56,7 +56,8 @@ class MarbleStop : public Component {
     void AddBridge();
     // Schedules PopStop() after `delay` game seconds.
     void PopStop(float delay);
-    // Enables the animation controller among its children so the marker's appearance plays.
+    // Enables the animation controller among its children so the marker's appearance plays; nothing
+    // once the stop holds a marble.
     void PopStop();
     // Authoring aids, no caller during play: the marker look from the colour; keep each Next stop
     // kSnapDistance away.
@@ -72,7 +73,9 @@ class MarbleStop : public Component {
     static bool IsEligible(const Marble* marble);
     // The marble on a collider's object, or nullptr.
     static Marble* MarbleOf(Collider& other);
+    // Records the marble and shrinks the marker away behind it.
     void Catch(Marble& marble);
+    void HideMarker();
     bool WrongColor(const Marble& marble) const;
 
     bool _toValidate = false;

@@ -3,7 +3,6 @@
 #include "platform/core/field_codec.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
-#include "screens/game/kv_game_view.h"
 
 namespace mw {
 
@@ -22,7 +21,7 @@ void MarbleStopPusher::OnTriggerEnter(Collider& other) {
     Invoke("DelayedPush", _pushDelay, [this] { DelayedPush(); });
     if (WrongColor(*marble)) {
         marble->OnLose();
-    } else if (KVGameView* view = PuzzleContext::GameView()) {
+    } else if (IInGameScreen* view = PuzzleContext::GameView()) {
         view->AddBallFeedback(_color);
     }
 }

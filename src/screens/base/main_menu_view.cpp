@@ -1,10 +1,12 @@
 #include "screens/base/main_menu_view.h"
 
 #include "framework/game_manager/game_manager.h"
+#include "framework/roles/meta_panel_roles.h"
+#include "framework/roles/purchases_roles.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
-#include "puzzle/rules/partner_roles.h"
 #include "screens/base/view_impl.h"
 
 namespace mw::BaseTemplate {
@@ -18,6 +20,7 @@ void MainMenuCommon::Describe(TypeBuilder<MainMenuCommon>& t) {
     t.Field("m_TitleDisplay", &MainMenuCommon::m_TitleDisplay);
     t.Field("m_LevelPrefix", &MainMenuCommon::m_LevelPrefix);
     t.Field("_playButton", &MainMenuCommon::_playButton);
+    t.Field("_noAdsButton", &MainMenuCommon::_noAdsButton);
 }
 
 void MainMenuView::Describe(TypeBuilder<MainMenuView>& t) {
@@ -59,6 +62,28 @@ void MainMenuCommon::OnStart() {
             if (self) self->OnPlayLevel();
         });
     }
+    if (Button* button = _noAdsButton.Get()) {
+        button->OnClick.Subscribe([] {
+            if (INoAdsPanel* panel = FindPartner<INoAdsPanel>()) panel->Open();
+        });
+    }
+    UpdateNoAdsButton();
+}
+
+void MainMenuCommon::OnPhysicsStep() {
+    UpdateNoAdsButton();
+}
+
+void MainMenuCommon::UpdateNoAdsButton() {
+    Button* button = _noAdsButton.Get();
+    if (!button) return;
+    const PreferenceStore& prefs = GetEngine().Prefs();
+    INoAdsPanel* panel = FindPartner<INoAdsPanel>();
+    const bool bought = panel && panel->UsePremiumOffer() ? prefs.GetInt("bg_no_ads_premium", 0) == 1
+                                                          : prefs.GetInt("bg_no_ads", 0) == 1;
+    // No panel in the scene: nothing to open.
+    const bool show = panel && !bought;
+    if (button->Owner().ActiveSelf() != show) button->Owner().SetActive(show);
 }
 
 void MainMenuCommon::OnDestroyed() {

@@ -34,6 +34,7 @@ class MainMenuCommon : public MainMenuViewBase {
     // Title mode, then subscribes the level text to the game manager's OnLevelReady.
     void Init() override;
     void OnStart() override;
+    void OnPhysicsStep() override;
     void OnDestroyed() override;
     virtual void HandleOnLevelReady() = 0;
     virtual void OnPlayLevel() = 0;
@@ -46,8 +47,11 @@ class MainMenuCommon : public MainMenuViewBase {
     std::string m_LevelPrefix = "LEVEL : ";
     // The panel's play control.
     Ref<Button> _playButton;
+    // Opens the No-Ads offers; hidden once they are bought.
+    Ref<Button> _noAdsButton;
 
   protected:
+    void UpdateNoAdsButton();
     // m_LevelPrefix and the 1-based current level.
     std::string LevelText() const;
 

@@ -15,7 +15,7 @@
 //   its fade ends.
 // Derived screens that override Init, Show or OnFrame call the base version.
 // Member definitions live in view_impl.h; each screen's .cpp instantiates its View explicitly.
-#include "framework/game_manager/view_roles.h"
+#include "framework/roles/screen_roles.h"
 #include "framework/state/mono_singleton.h"
 #include "platform/core/ref.h"
 

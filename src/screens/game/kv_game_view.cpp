@@ -4,6 +4,8 @@
 #include <string>
 
 #include "framework/game_manager/game_manager.h"
+#include "framework/roles/camera_roles.h"
+#include "framework/roles/meta_panel_roles.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/rigid_body.h"
@@ -20,7 +22,6 @@
 #include "platform/ui/ui_group.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/rules/kv_game_manager.h"
-#include "puzzle/rules/partner_roles.h"
 #include "puzzle/stops/marble_stop.h"
 #include "screens/game/ui_validation_feedback.h"
 

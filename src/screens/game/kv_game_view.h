@@ -15,6 +15,7 @@
 #include "platform/core/ref.h"
 #include "platform/tween/animation_curve.h"
 #include "puzzle/marbles/marble_color.h"
+#include "puzzle/rules/in_game_screen.h"
 #include "screens/game/customizable_game_view.h"
 
 namespace mw {
@@ -27,7 +28,7 @@ class SceneObject;
 class UIGroup;
 class UIValidationFeedback;
 
-class KVGameView : public BaseTemplate::CustomizableGameView {
+class KVGameView : public BaseTemplate::CustomizableGameView, public IInGameScreen {
     MW_COMPONENT(KVGameView, BaseTemplate::CustomizableGameView)
 
   public:
@@ -42,24 +43,24 @@ class KVGameView : public BaseTemplate::CustomizableGameView {
 
     // ---- called by the puzzle ----
     // Right after a launch: bumps the counter, counts the move with the puzzle's manager, shows it.
-    void AddMove();
+    void AddMove() override;
     // Fills the first empty slot of the row in `color`; nothing when every slot is filled.
-    void AddBallFeedback(MColors color);
+    void AddBallFeedback(MColors color) override;
     // A marble settled in a stop of its colour at `worldPostion`: the combo grows, and from 2 on the
     // badge pops there, a coin effect rises and 25 coins are stored.
-    void PopCombo(const glm::vec3& worldPostion);
+    void PopCombo(const glm::vec3& worldPostion) override;
     // The failure marker over a lost marble; nothing while the marker is up.
-    void ShowFailure(const glm::vec3& worldPostion);
+    void ShowFailure(const glm::vec3& worldPostion) override;
     // Ends the combo: last combo time -1, combo 0, the badge shrinks.
-    void CancelCombo();
+    void CancelCombo() override;
     // The badge shrinks (it stays active).
     void CleanCombo();
     // The loss display (2 s after the manager registered the loss): marker up, launches blocked
     // until _duration + 0.6 s from now.
-    void OnLose();
+    void OnLose() override;
     // A loss is being shown: spawners refuse to launch, further losses are ignored.
-    bool IsOnLoose() const { return _onLoose; }
-    void SetIsOnLoose(bool onLoose) { _onLoose = onLoose; }
+    bool IsOnLoose() const override { return _onLoose; }
+    void SetIsOnLoose(bool onLoose) override { _onLoose = onLoose; }
     int CurrentCombo() const { return _currentCombo; }
     void SetCurrentCombo(int combo) { _currentCombo = combo; }
     double LastComboTime() const { return _lastComboTime; }

@@ -27,7 +27,7 @@ TEST(AutomationDriverTest, AnswersAShortScriptAndKeepsPreferences) {
 # comments and blank lines are skipped
 
 {"cmd": "advance", "frames": 30}
-{"cmd": "advance", "seconds": 1}
+{"cmd": "advance", "seconds": 0.25}
 {"cmd": "write_field", "path": "Entry", "component": "Transform", "field": "position", "value": [1, 2, 3]}
 {"cmd": "read_field", "path": "Entry", "component": "Transform", "field": "position"}
 {"cmd": "list_objects"}
@@ -46,7 +46,8 @@ this is not json
     EXPECT_EQ(a[2]["value"], 4);
     EXPECT_EQ(a[3]["value"], "");  // read with another type: the default
     EXPECT_EQ(a[4]["frame"], 31);   // the entry load ran one frame before the script
-    EXPECT_EQ(a[5]["frame"], 91);
+    // Still in the entry scene: the publisher SDK, ready after 1 s, has the first level loaded.
+    EXPECT_EQ(a[5]["frame"], 46);
     EXPECT_EQ(a[7]["value"], nlohmann::json({1.0, 2.0, 3.0}));
     EXPECT_EQ(a[8]["objects"][0]["path"], "Entry");
     EXPECT_FALSE(a[9]["ok"]);

@@ -44,6 +44,7 @@ public:
         t.Field("palette", &Holder::palette);
         t.Field("spawn", &Holder::spawn);
         t.Field("names", &Holder::names);
+        t.Field("lives", &Holder::lives);
     }
     void OnCreate() override { speedAtCreate = speed, peerAtCreate = static_cast<bool>(peer); }
 
@@ -55,6 +56,7 @@ public:
     AssetRef<Palette> palette;
     PrefabRef spawn;
     std::vector<std::string> names;
+    int lives = 3;
     float speedAtCreate = -1;
     bool peerAtCreate = false;
 };
@@ -163,6 +165,7 @@ TEST_P(BadDataTest, GivesOneLineNamingFileAndFieldAndKeepsTheDefault) {
     if (auto* h = s.Find("A")->GetComponent<Holder>()) {
         EXPECT_FLOAT_EQ(h->speed, 3);
         EXPECT_EQ(h->hue, Hue::Blue);
+        EXPECT_EQ(h->lives, 3);
     }
 }
 
@@ -174,7 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown type", {{"type", "Wobbler"}}, "unknown component type \"Wobbler\""},
         BadCase{"dangling ref", {{"type", "Holder"}, {"target", {{"ref", "Nope/Gone"}}}}, "dangling reference"},
         BadCase{"missing asset", {{"type", "Holder"}, {"palette", {{"asset", "data/none"}}}}, "palette"},
-        BadCase{"unknown field", {{"type", "Holder"}, {"sped", 2}}, "A.Holder.sped: unknown field"}),
+        BadCase{"unknown field", {{"type", "Holder"}, {"sped", 2}}, "A.Holder.sped: unknown field"},
+        // Numbers that a plain cast would wrap, truncate or turn into undefined behaviour.
+        BadCase{"int too big", {{"type", "Holder"}, {"lives", 1e18}}, "A.Holder.lives: expected a whole number"},
+        BadCase{"int wraps", {{"type", "Holder"}, {"lives", 4294967297LL}}, "A.Holder.lives: expected a whole"},
+        BadCase{"int far out", {{"type", "Holder"}, {"lives", 1.5e105}}, "A.Holder.lives: expected a whole"},
+        BadCase{"int fraction", {{"type", "Holder"}, {"lives", 2.5}}, "A.Holder.lives: expected a whole"},
+        BadCase{"float too big", {{"type", "Holder"}, {"speed", 1e300}}, "A.Holder.speed: expected a finite"},
+        BadCase{"enum far out", {{"type", "Holder"}, {"hue", 1e30}}, "A.Holder.hue: expected an enum value"}),
     [](const auto& info) {
         std::string n = info.param.what;
         std::replace(n.begin(), n.end(), ' ', '_');

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/input/input.h"
 #include "platform/input/input_commands.h"
 #include "support/engine_fixture.h"

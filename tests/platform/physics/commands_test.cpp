@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "physics_fixture.h"
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_loader.h"
 #include "platform/physics/physics_commands.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 
 namespace mw {
@@ -382,6 +383,159 @@ TEST(PreferenceStoreFolder, DefaultDataFolderFollowsTheEnvironment) {
         EnvGuard xdg("XDG_DATA_HOME", c.xdg);
         EnvGuard home("HOME", c.home);
         EXPECT_EQ(DefaultDataFolder(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace mw
+
+namespace mw {
+namespace {
+
+std::vector<fs::path> Aside(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path());
+    return out;
+}
+
+TEST_F(PreferenceStoreFiles, AnyReadFailureTriesThePreviousCopyAndKeepsTheDamagedFileAside) {
+    const struct {
+        const char* name;
+        void (*damage)(const fs::path& file);
+    } cases[] = {
+        {"a folder in its place", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+        {"garbled", [](const fs::path& f) { WriteText(f, "\x01\x02garbage"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Folder());
+        SaveTwoGenerations();
+        fs::remove(File());
+        c.damage(File());
+        {
+            LogCapture cap;
+            PreferenceStore store(Folder());
+            EXPECT_EQ(store.GetInt("LEVEL"), 1);
+            EXPECT_EQ(cap.Count(LogLevel::Error, "is corrupt, restored the previous copy"), 1u);
+            EXPECT_EQ(cap.Count(LogLevel::Error, "kept the damaged file as prefs.json.corrupt-"), 1u);
+            EXPECT_EQ(ErrorLines(cap), 1u);
+            ASSERT_TRUE(store.Flush());
+        }
+        EXPECT_EQ(Aside(Folder(), "prefs.json.corrupt-").size(), 1u);
+        EXPECT_EQ(PreferenceStore(Folder()).GetInt("LEVEL"), 1);
+    }
+}
+
+TEST_F(PreferenceStoreFiles, WhenBothCopiesAreDamagedTheReadableValuesAreRecoveredAndBothKept) {
+    // Cut short in the middle of the last value, as a full disk leaves a file.
+    const std::string primary = R"({"values": {"Currency": {"i": 450}, "LEVEL_ID": {"i": 12}, "skin": {"s": "re)";
+    const std::string backup = R"({"values": {"Currency": {"i": 300}, "LEVEL_ID": {"i": 11}, "allow_haptics": {"i": 0}, "x)";
+    WriteText(File(), primary);
+    WriteText(Backup(), backup);
+    {
+        LogCapture cap;
+        PreferenceStore store(Folder());
+        EXPECT_EQ(store.GetInt("Currency"), 450);  // the newer file wins
+        EXPECT_EQ(store.GetInt("LEVEL_ID"), 12);
+        EXPECT_EQ(store.GetInt("allow_haptics", 1), 0);
+        EXPECT_FALSE(store.HasKey("skin"));
+        EXPECT_EQ(cap.Count(LogLevel::Error, "recovered 5 values from the damaged file"), 1u);
+        EXPECT_EQ(ErrorLines(cap), 1u);
+        // Two saves would have replaced both copies before.
+        ASSERT_TRUE(store.Flush());
+        store.SetInt("LEVEL_ID", 13);
+        ASSERT_TRUE(store.Flush());
+    }
+    const auto kept = Aside(Folder(), "prefs.json.corrupt-");
+    const auto keptBackup = Aside(Folder(), "prefs.json.bak.corrupt-");
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(keptBackup.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0]), primary);
+    EXPECT_EQ(ReadText(keptBackup[0]), backup);
+    EXPECT_EQ(PreferenceStore(Folder()).GetInt("LEVEL_ID"), 13);
+}
+
+// Records every file call by name and file; from `stopAt` on, every call does nothing and fails, as if
+// the power went at that instant.
+class TracingOps : public FileOps {
+  public:
+    std::vector<std::string> calls;
+    int stopAt = -1;
+
+    ReadStatus ReadAll(const fs::path& f, std::string& text, std::string& why) override {
+        return FileOps::ReadAll(f, text, why);
+    }
+    int Create(const fs::path& f, std::string& why) override {
+        return Note("create " + Name(f)) ? FileOps::Create(f, why) : -1;
+    }
+    bool Write(int fd, std::string_view d, std::string& why) override {
+        return Note("write") && FileOps::Write(fd, d, why);
+    }
+    bool Sync(int fd, std::string& why) override { return Note("sync") && FileOps::Sync(fd, why); }
+    bool Close(int fd, std::string& why) override {
+        // A descriptor is closed even when the process dies.
+        if (!Note("close")) return FileOps::Close(fd, why) && false;
+        return FileOps::Close(fd, why);
+    }
+    bool Rename(const fs::path& a, const fs::path& b, std::string& why) override {
+        return Note("rename " + Name(a) + " " + Name(b)) && FileOps::Rename(a, b, why);
+    }
+    bool Link(const fs::path& a, const fs::path& b, std::string& why) override {
+        return Note("link " + Name(a) + " " + Name(b)) && FileOps::Link(a, b, why);
+    }
+    void Remove(const fs::path& f) override {
+        if (Note("remove " + Name(f))) FileOps::Remove(f);
+    }
+    bool SyncFolder(const fs::path& f, std::string& why) override {
+        return Note("sync folder") && FileOps::SyncFolder(f, why);
+    }
+    bool CreateFolders(const fs::path& f, std::string& why) override {
+        return Note("create folders") && FileOps::CreateFolders(f, why);
+    }
+
+  private:
+    static std::string Name(const fs::path& f) { return f.filename().string(); }
+    bool Note(std::string call) {
+        if (stopAt >= 0 && static_cast<int>(calls.size()) >= stopAt) return false;
+        calls.push_back(std::move(call));
+        return true;
+    }
+};
+
+TEST_F(PreferenceStoreFiles, SavesInTheOrderThatSurvivesAPowerCut) {
+    SaveTwoGenerations();
+    TracingOps ops;
+    PreferenceStore store(Folder(), &ops);
+    store.SetInt("LEVEL", 3);
+    ASSERT_TRUE(store.Flush());
+    // The new data is on the disk before any name points at it, the backup is replaced by a rename of a
+    // second name for the current file, and the folder is synced once the names are final.
+    EXPECT_EQ(ops.calls, (std::vector<std::string>{
+                             "create folders", "create prefs.json.tmp", "write", "sync", "close",
+                             "remove prefs.json.bak.tmp", "link prefs.json prefs.json.bak.tmp",
+                             "rename prefs.json.bak.tmp prefs.json.bak", "rename prefs.json.tmp prefs.json",
+                             "sync folder"}));
+}
+
+TEST_F(PreferenceStoreFiles, APowerCutAtAnyStepOfASaveLeavesTheOldOrTheNewValues) {
+    const int steps = 10;
+    for (int stop = 0; stop <= steps; ++stop) {
+        SCOPED_TRACE("stopped before call " + std::to_string(stop));
+        fs::remove_all(Folder());
+        SaveTwoGenerations();
+        {
+            TracingOps ops;
+            ops.stopAt = stop;
+            PreferenceStore store(Folder(), &ops);
+            store.SetInt("LEVEL", 3);
+            store.Flush();
+        }
+        LogCapture cap;
+        const int level = PreferenceStore(Folder()).GetInt("LEVEL");
+        EXPECT_TRUE(level == 2 || level == 3) << level;
+        if (stop == steps) EXPECT_EQ(level, 3);
+        EXPECT_EQ(ErrorLines(cap), 0u);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,7 +101,23 @@ TEST(SimulatedHaptics, PulsesAreRecordedAndRumbledOnlyWhileEnabled) {
 }
 
 TEST(SimulatedHaptics, RumbleWithoutAnOpenControllerIsANoOp) {
-    RumbleOpenController(1, 1, 100);  // headless: SDL's controller subsystem was never started
+    // Headless: SDL's controller subsystem was never started, and rumbling must not start it.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "a controller subsystem is running";
+    ServiceFrames f;
+    EventRecorder recorder("haptics", f.clocks);
+    SimulatedHaptics haptics(recorder);  // rumbles through RumbleOpenController
+    LogCapture log;
+    SDL_ClearError();
+    RumbleOpenController(1, 1, 100);
+    haptics.Play(HapticKind::HeavyImpact);
+    haptics.PlayTransient(1, 1);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    EXPECT_STREQ(SDL_GetError(), "");
+    EXPECT_EQ(log.Count(""), 0u);
+    // The record stays whole without a controller.
+    ASSERT_EQ(recorder.Entries().size(), 2u);
+    EXPECT_EQ(recorder.Entries()[0]["kind"], "heavy_impact");
+    EXPECT_EQ(recorder.Entries()[1]["event"], "transient");
 }
 
 }  // namespace

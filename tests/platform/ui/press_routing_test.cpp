@@ -1,5 +1,5 @@
 // Which element a press reaches, when the world gets it instead, and the press_ui command.
-#include "platform/app/command_table.h"
+#include "platform/core/command_table.h"
 #include "platform/input/input_commands.h"
 #include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"

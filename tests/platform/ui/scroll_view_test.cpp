@@ -85,12 +85,32 @@ TEST_F(ScrollViewTest, InertiaCoastsAfterTheReleaseAndComesToRest) {
 }
 
 TEST_F(ScrollViewTest, ContentIsClippedAndHiddenRowsTakeNoPress) {
-    scroll->SetVerticalNormalizedPosition(0);  // the item is now far above the view
+    // The row straddles the view's top edge (screen y 1160): its lower half shows, its upper is cut.
+    scroll->SetVerticalNormalizedPosition(1 - 50.0f / 800);
     Step();
-    for (const CanvasCommand& c : system->DrawList().commands)
-        if (c.color == Color::White() && c.size == glm::vec2(400, 100))
-            EXPECT_EQ(c.clip, glm::vec4(340, 760, 740, 1160));
-    EXPECT_TRUE(system->HitTest(item->Rect()->ScreenCenter()).graphic == nullptr);
+    const Graphic* rowImage = item->Owner().GetComponent<Image>();
+    int rowCommands = 0;
+    for (const CanvasCommand& c : system->DrawList().commands) {
+        if (c.color != Color::White() || c.size != glm::vec2(400, 100)) continue;
+        ++rowCommands;
+        EXPECT_EQ(c.clip, glm::vec4(340, 760, 740, 1160));
+    }
+    EXPECT_EQ(rowCommands, 1);
+    const UiRect row = item->Rect()->ScreenRect();
+    ASSERT_NEAR(row.min.y, 1110, 1e-2f);
+    const glm::vec2 shown{row.Center().x, 1135}, cut{row.Center().x, 1185};
+    EXPECT_EQ(system->HitTest(shown).graphic, rowImage);
+    EXPECT_EQ(system->HitTest(cut).graphic, nullptr);
+    Tap(cut);
+    EXPECT_EQ(clicks, 0);
+    Tap(shown);
+    EXPECT_EQ(clicks, 1);
+
+    scroll->SetVerticalNormalizedPosition(0);  // the row is now far above the view
+    Step();
+    EXPECT_EQ(system->HitTest(item->Rect()->ScreenCenter()).graphic, nullptr);
+    Tap(item->Rect()->ScreenCenter());
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <set>
 #include <vector>
 
+#include "framework/roles/meta_panel_roles.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/analytics.h"
 #include "puzzle/rules/level_fixture.h"
-#include "puzzle/rules/partner_roles.h"
 
 namespace mw::test {
 namespace {

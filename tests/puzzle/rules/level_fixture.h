@@ -112,7 +112,7 @@ class LevelTest : public EngineTest {
 
     // An authored slot whose empty image is `width` wide.
     static PrefabRef SlotPrefab(float width) {
-        auto rect = [](float w) { return nlohmann::json{{"type", "RectTransform"}, {"sizeDelta", {w, w}}}; };
+        auto rect = [](float w) { return nlohmann::json{{"type", "RectTransform"}, {"SizeDelta", {w, w}}}; };
         nlohmann::json root = {
             {"name", "Slot"},
             {"transform", rect(width)},

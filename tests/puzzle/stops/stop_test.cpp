@@ -213,10 +213,11 @@ TEST_P(BumperCases, SlowsAndSquashesOnlyOverAStopThatIsNotDone) {
     Seconds(0.25);
     EXPECT_NEAR(Speed(m), c.bumped ? 2.0f : 4.0f, 1e-3f);
     const float scale = m.Owner().GetComponentInChildren<MeshRenderer>()->GetTransform().LocalScale().x;
-    if (c.bumped)
+    if (c.bumped) {
         EXPECT_GT(scale, 0.54f) << "squashing along its way";
-    else
+    } else {
         EXPECT_EQ(scale, 1.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bumper, BumperCases,

@@ -1,0 +1,47 @@
+#include "framework/pooling/pooled_effects.h"
+
+#include "framework/pooling/pooling_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/particle_system.h"
+
+namespace mw::BaseTemplate {
+
+void PooledEffect::Describe(TypeBuilder<PooledEffect>& t) {
+    t.Field("PoolName", &PooledEffect::PoolName);
+}
+
+void PooledEffect::OnLateFrame() {
+    for (const ParticleSystem* ps : Owner().GetComponentsInChildren<ParticleSystem>())
+        if (ps->IsAlive(false)) return;
+    if (PoolingManager* pools = PoolingManager::Instance()) {
+        pools->FreeInstance(PoolName, &Owner(), false);
+    } else {
+        GetEngine().Destroy(Owner());
+    }
+}
+
+SceneObject* PooledEffects::Spawn(Engine& engine, const PrefabRef& prefab, const glm::vec3& position) {
+    if (!prefab) return nullptr;
+    PoolingManager* pools = PoolingManager::Instance();
+    if (!pools) return engine.Instantiate(*prefab, position, glm::quat(1, 0, 0, 0));
+    const std::string name = PoolName(*prefab);
+    if (!pools->CheckPoolExistence(name)) {
+        if (!pools->CreatePool(name, prefab, kPoolSize, true)) return nullptr;
+    }
+    SceneObject* fx = pools->GetInstance(name);
+    if (!fx) return nullptr;
+    fx->GetTransform().SetPosition(position);
+    for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>()) {
+        // The pool takes the copy back; the effect's own stop action would destroy or hide it.
+        ps->StopAction = ParticleStopAction::None;
+        ps->Stop(false, true);
+    }
+    PooledEffect* recycler = fx->GetComponent<PooledEffect>();
+    if (!recycler) recycler = &fx->AddComponent<PooledEffect>();
+    recycler->PoolName = name;
+    return fx;
+}
+
+}  // namespace mw::BaseTemplate

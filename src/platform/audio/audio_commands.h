@@ -1,0 +1,5 @@
+#pragma once
+namespace mw {
+// read_sounds, read_audio, set_audio.
+void RegisterAudioCommands();
+}  // namespace mw

@@ -1,0 +1,188 @@
+// Rigid bodies joining and leaving the world, and the Bullet state their settings map to.
+#include "platform/physics/physics_internal.h"
+
+#include <algorithm>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+
+namespace mw {
+
+using physics_detail::BodyState;
+using physics_detail::Sim;
+using physics_detail::SimKind;
+using physics_detail::ToBt;
+using physics_detail::ToGlm;
+
+namespace {
+
+// Marbles are small and slow next to Bullet's defaults (0.8 m/s, 1 rad/s), which would put a slowly
+// rolling marble to sleep mid-board.
+constexpr btScalar kSleepLinear = 0.05f;
+constexpr btScalar kSleepAngular = 0.1f;
+
+}  // namespace
+
+void PhysicsWorld::Impl::AddBody(RigidBody& rb) {
+    if (!rb._state) rb._state = std::make_unique<BodyState>();
+    BodyState& st = *rb._state;
+    if (st.registered) return;
+    st.registered = true;
+    Sim& s = st.sim;
+    s.kind = SimKind::Body;
+    s.body = &rb;
+    s.transform = &rb.GetTransform();
+    s.layer = rb.Owner().Layer() & 31;
+    btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &st.empty, btVector3(0, 0, 0));
+    st.rigid = std::make_unique<btRigidBody>(info);
+    st.rigid->setUserPointer(&s);
+    st.rigid->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    s.object = st.rigid.get();
+    const Transform& t = rb.GetTransform();
+    btTransform pose(ToBt(t.Rotation()), ToBt(t.Position()));
+    st.rigid->setWorldTransform(pose);
+    st.rigid->setInterpolationWorldTransform(pose);
+    st.frozenOrigin = pose.getOrigin();
+    st.com = glm::vec3(0);
+    st.shapeDirty = true;
+    bodies.push_back(&rb);
+    ApplyBodyMode(rb);
+    if (s.dynamic && !s.bulletKinematic) {
+        st.rigid->setLinearVelocity(ToBt(rb._velocity));
+        st.rigid->setAngularVelocity(ToBt(rb._angularVelocity));
+    }
+    AddToWorld(s);
+    s.syncedVersion = t.WorldVersion();
+    QueueBody(rb);
+    // Colliders already on the object or below now belong to this body (or to a nearer one below).
+    for (Collider* c : rb.Owner().GetComponentsInChildren<Collider>())
+        if (c->_state && c->_state->registered) QueueHome(*c);
+}
+
+void PhysicsWorld::Impl::RemoveBody(RigidBody& rb) {
+    if (!rb._state || !rb._state->registered) return;
+    BodyState& st = *rb._state;
+    Sim& s = st.sim;
+    if (st.rigid) {
+        rb._velocity = ToGlm(st.rigid->getLinearVelocity());
+        rb._angularVelocity = ToGlm(st.rigid->getAngularVelocity());
+    }
+    RemoveFromWorld(s);
+    for (Collider* c : st.children) {
+        c->_state->owner = nullptr;
+        QueueHome(*c);
+    }
+    st.children.clear();
+    st.shaped.clear();
+    for (Collider* c : colliders) {
+        if (c->_state->sim.attachedBody == &rb) {
+            c->_state->sim.attachedBody = nullptr;
+            QueueHome(*c);
+        }
+    }
+    if (st.compound) st.compound.reset();
+    st.rigid.reset();
+    s.object = nullptr;
+    st.registered = false;
+    st.queued = false;
+    std::erase(bodies, &rb);
+    std::erase(bodyQueue, &rb);
+}
+
+void PhysicsWorld::Impl::ForgetBody(RigidBody& rb) {
+    RemoveBody(rb);
+    rb._state.reset();
+    rb._world = nullptr;
+}
+
+void PhysicsWorld::Impl::QueueBody(RigidBody& rb) {
+    BodyState& st = *rb._state;
+    st.shapeDirty = true;
+    if (st.queued || !st.registered) return;
+    st.queued = true;
+    bodyQueue.push_back(&rb);
+}
+
+void PhysicsWorld::Impl::ApplyBodyMode(RigidBody& rb) {
+    BodyState& st = *rb._state;
+    if (!st.rigid) return;
+    btRigidBody& body = *st.rigid;
+    Sim& s = st.sim;
+    const RigidbodyConstraints c = rb._constraints;
+    const bool frozenAll = (c & RigidbodyConstraints::FreezeAll) == RigidbodyConstraints::FreezeAll;
+    const bool bulletKinematic = rb._isKinematic || frozenAll;
+    const bool modeChanged = s.inWorld && (bulletKinematic != s.bulletKinematic || frozenAll != s.frozenAll);
+    if (modeChanged) RemoveFromWorld(s);
+
+    const bool wasBulletKinematic = s.bulletKinematic;
+    s.dynamic = !rb._isKinematic;
+    s.bulletKinematic = bulletKinematic;
+    s.frozenAll = frozenAll;
+
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (bulletKinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        // Mass 0 marks the object static; keep it kinematic only, so Bullet still lists it as a body.
+        body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setLinearFactor(btVector3(1, 1, 1));
+        body.setAngularFactor(btVector3(1, 1, 1));
+    } else {
+        body.setCollisionFlags(flags);
+        if (modeChanged && wasBulletKinematic) {
+            // Leaving kinematic: the velocity Bullet derived from scripted moves is not the body's own.
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        const btVector3 inertia = st.unitInertia * rb._mass;
+        body.setMassProps(rb._mass, inertia);
+        auto axis = [&](RigidbodyConstraints bit) { return HasAny(c, bit) ? btScalar(0) : btScalar(1); };
+        const btVector3 linear(axis(RigidbodyConstraints::FreezePositionX),
+                               axis(RigidbodyConstraints::FreezePositionY),
+                               axis(RigidbodyConstraints::FreezePositionZ));
+        const btVector3 angular(axis(RigidbodyConstraints::FreezeRotationX),
+                                axis(RigidbodyConstraints::FreezeRotationY),
+                                axis(RigidbodyConstraints::FreezeRotationZ));
+        body.setLinearFactor(linear);
+        body.setAngularFactor(angular);
+        // Bullet's factors only scale forces and impulses; a velocity along a frozen axis would still move
+        // it.
+        body.setLinearVelocity(body.getLinearVelocity() * linear);
+        body.setAngularVelocity(body.getAngularVelocity() * angular);
+        body.updateInertiaTensor();
+    }
+    st.frozenOrigin = body.getWorldTransform().getOrigin();
+    // Drag is a decay rate per second: v(t) = v0 · e^(-drag·t), whatever the step length.
+    body.setDamping(1 - std::exp(-rb._drag), 1 - std::exp(-rb._angularDrag));
+    int rbFlags = body.getFlags();
+    if (rb._useGravity) {
+        body.setFlags(rbFlags & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(ToBt(owner.Gravity()));
+    } else {
+        body.setFlags(rbFlags | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    if (modeChanged) {
+        AddToWorld(s);
+        if (!bulletKinematic) body.activate(true);
+    }
+    if (frozenAll)
+        body.forceActivationState(ISLAND_SLEEPING);
+    else if (bulletKinematic && modeChanged)
+        body.forceActivationState(ACTIVE_TAG);
+}
+
+void PhysicsWorld::Impl::ApplyGravity(const glm::vec3& g) {
+    world->setGravity(ToBt(g));
+    // Bullet only updates bodies that are awake; sleeping ones must fall the new way when they wake.
+    for (RigidBody* rb : bodies) {
+        btRigidBody* body = rb->_state->rigid.get();
+        if (body && rb->_useGravity && !rb->_state->sim.bulletKinematic) body->setGravity(ToBt(g));
+    }
+}
+
+}  // namespace mw

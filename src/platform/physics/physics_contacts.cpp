@@ -1,0 +1,205 @@
+// Trigger overlaps and contacts compared step to step, and the events they give, in creation order.
+#include "platform/physics/physics_internal.h"
+
+#include <algorithm>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+
+namespace mw {
+
+using physics_detail::Sim;
+using physics_detail::SimKind;
+using physics_detail::SimOf;
+using physics_detail::ToGlm;
+
+Collider* PhysicsWorld::Impl::ColliderOf(const Sim& s, int childIndex) const {
+    if (s.kind != SimKind::Body) return s.collider;
+    const auto& kids = s.body->_state->shaped;
+    if (kids.empty()) return nullptr;
+    if (s.compound && childIndex >= 0 && static_cast<std::size_t>(childIndex) < kids.size())
+        return kids[childIndex];
+    return kids.front();
+}
+
+void PhysicsWorld::Impl::GatherPairs() {
+    current.clear();
+    btDispatcher& manifolds = *world->getDispatcher();
+    const int count = manifolds.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* m = manifolds.getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) continue;
+        const Sim* s0 = SimOf(m->getBody0());
+        const Sim* s1 = SimOf(m->getBody1());
+        const bool trigger = s0->kind == SimKind::Trigger || s1->kind == SimKind::Trigger;
+        bool touching = false;
+        for (int k = 0; k < n && !touching; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            touching = p.getDistance() <= 0 || (!trigger && p.getAppliedImpulse() > 0);
+        }
+        if (!touching) continue;
+        const btManifoldPoint& p0 = m->getContactPoint(0);
+        Collider* c0 = ColliderOf(*s0, p0.m_index0);
+        Collider* c1 = ColliderOf(*s1, p0.m_index1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        PairRecord r;
+        const bool swap = c1->CreationIndex() < c0->CreationIndex();
+        Collider* a = swap ? c1 : c0;
+        Collider* b = swap ? c0 : c1;
+        const Sim* sa = swap ? s1 : s0;
+        const Sim* sb = swap ? s0 : s1;
+        r.lo = a->CreationIndex();
+        r.hi = b->CreationIndex();
+        r.a = a;
+        r.b = b;
+        r.bodyA = sa->kind == SimKind::Body ? sa->body : sa->attachedBody;
+        r.bodyB = sb->kind == SimKind::Body ? sb->body : sb->attachedBody;
+        r.trigger = trigger;
+        r.manifold = m;
+        current.push_back(r);
+    }
+    auto less = [](const PairRecord& x, const PairRecord& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+    };
+    std::sort(current.begin(), current.end(), less);
+    current.erase(
+        std::unique(current.begin(), current.end(),
+                    [](const PairRecord& x, const PairRecord& y) { return x.lo == y.lo && x.hi == y.hi; }),
+        current.end());
+
+    events.clear();
+    collisions.clear();
+    std::size_t i = 0, j = 0;
+    while (i < previous.size() || j < current.size()) {
+        if (j == current.size() || (i < previous.size() && less(previous[i], current[j]))) {
+            if (previous[i].trigger) events.push_back({EventKind::Exit, previous[i]});
+            ++i;
+        } else if (i == previous.size() || less(current[j], previous[i])) {
+            PairRecord& r = current[j];
+            if (r.trigger) {
+                events.push_back({EventKind::Enter, r});
+            } else {
+                // Contacts are read now: callbacks may remove objects, which frees Bullet's manifolds.
+                Collision col;
+                const Sim* sa = SimOf(r.manifold->getBody0());
+                const bool aIsBody0 = ColliderOf(*sa, r.manifold->getContactPoint(0).m_index0) == r.a.Get();
+                const Sim* simA = aIsBody0 ? SimOf(r.manifold->getBody0()) : SimOf(r.manifold->getBody1());
+                const Sim* simB = aIsBody0 ? SimOf(r.manifold->getBody1()) : SimOf(r.manifold->getBody0());
+                const btVector3 va = simA->kind == SimKind::Body ? simA->preStepVelocity : btVector3(0, 0, 0);
+                const btVector3 vb = simB->kind == SimKind::Body ? simB->preStepVelocity : btVector3(0, 0, 0);
+                col.relativeVelocity = ToGlm(vb - va);
+                const int n = std::min(r.manifold->getNumContacts(), Collision::kMaxContacts);
+                for (int k = 0; k < n; ++k) {
+                    const btManifoldPoint& p = r.manifold->getContactPoint(k);
+                    ContactPoint& cp = col.contacts[static_cast<std::size_t>(k)];
+                    cp.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
+                    // Bullet's normal points from body1 towards body0.
+                    cp.normal = ToGlm(aIsBody0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+                    cp.separation = p.getDistance();
+                }
+                col.contactCount = n;
+                r.collision = static_cast<int>(collisions.size());
+                collisions.push_back(col);
+                events.push_back({EventKind::CollisionEnter, r});
+            }
+            ++j;
+        } else {
+            if (current[j].trigger) events.push_back({EventKind::Stay, current[j]});
+            ++i;
+            ++j;
+        }
+    }
+    for (PairRecord& r : current) r.manifold = nullptr;
+    for (Event& e : events) e.pair.manifold = nullptr;
+    previous.swap(current);
+}
+
+void PhysicsWorld::Impl::DispatchEvents() {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        Collider* a = e.pair.a.Get();
+        Collider* b = e.pair.b.Get();
+        if (!a || !b) continue;
+        if (e.kind != EventKind::Exit &&
+            (!a->_state || !a->_state->registered || !b->_state || !b->_state->registered))
+            continue;
+        const Collision* col =
+            e.pair.collision >= 0 ? &collisions[static_cast<std::size_t>(e.pair.collision)] : nullptr;
+        Deliver(*a, e.pair.b, e.pair.bodyA, e.pair.bodyB, e.kind, col);
+        if (Collider* again = e.pair.b.Get()) {
+            if (!e.pair.a) continue;
+            if (e.kind != EventKind::Exit && (!again->_state || !again->_state->registered)) continue;
+            if (col) {
+                Collision flipped = *col;
+                flipped.relativeVelocity = -col->relativeVelocity;
+                for (int k = 0; k < col->contactCount; ++k)
+                    flipped.contacts[static_cast<std::size_t>(k)].normal *= -1.0f;
+                Deliver(*again, e.pair.a, e.pair.bodyB, e.pair.bodyA, e.kind, &flipped);
+            } else {
+                Deliver(*again, e.pair.a, e.pair.bodyB, e.pair.bodyA, e.kind, nullptr);
+            }
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Deliver(Collider& self, const Ref<Collider>& other, const Ref<RigidBody>& selfBody,
+                                 const Ref<RigidBody>& otherBody, EventKind kind,
+                                 const Collision* collision) {
+    Ref<Collider> selfRef(&self);
+    auto notify = [&](SceneObject& o) {
+        Ref<SceneObject> alive(&o);
+        const std::size_t count = o.Components().size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!alive || i >= o.Components().size()) return false;
+            Component* c = o.Components()[i].get();
+            if (!c->IsActiveAndEnabled() || c->IsBeingDestroyed()) continue;
+            Collider* otherCollider = other.Get();
+            if (!otherCollider) return false;
+            switch (kind) {
+                case EventKind::Enter:
+                    c->OnTriggerEnter(*otherCollider);
+                    break;
+                case EventKind::Stay:
+                    c->OnTriggerStay(*otherCollider);
+                    break;
+                case EventKind::Exit:
+                    c->OnTriggerExit(*otherCollider);
+                    break;
+                case EventKind::CollisionEnter: {
+                    Collision view = *collision;
+                    view.collider = otherCollider;
+                    view.rigidbody = otherBody.Get();
+                    view.thisCollider = selfRef.Get();
+                    c->OnCollisionEnter(view);
+                    break;
+                }
+            }
+        }
+        return true;
+    };
+    SceneObject& own = self.Owner();
+    if (!notify(own)) return;
+    RigidBody* body = selfBody.Get();
+    if (body && &body->Owner() != &own && selfRef) notify(body->Owner());
+}
+
+void PhysicsWorld::Impl::DispatchExitsNow(Collider& gone) {
+    std::vector<PairRecord> ended;
+    std::erase_if(previous, [&](const PairRecord& p) {
+        const bool involved = p.a.Get() == &gone || p.b.Get() == &gone;
+        if (involved && p.trigger) ended.push_back(p);
+        return involved;
+    });
+    for (const PairRecord& p : ended) {
+        const bool goneIsA = p.a.Get() == &gone;
+        Collider* survivor = goneIsA ? p.b.Get() : p.a.Get();
+        if (!survivor || survivor->IsBeingDestroyed()) continue;
+        Deliver(*survivor, goneIsA ? p.a : p.b, goneIsA ? p.bodyB : p.bodyA, goneIsA ? p.bodyA : p.bodyB,
+                EventKind::Exit, nullptr);
+    }
+}
+
+}  // namespace mw

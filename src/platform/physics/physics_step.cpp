@@ -1,0 +1,164 @@
+// One physics step: transforms and shapes pushed to Bullet, the step, poses written back.
+#include "platform/physics/physics_internal.h"
+
+#include <cmath>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+
+namespace mw {
+
+using physics_detail::BodyState;
+using physics_detail::ColliderState;
+using physics_detail::Sim;
+using physics_detail::SimKind;
+using physics_detail::ToBt;
+using physics_detail::ToGlm;
+
+namespace {
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    if (a.getOrigin() != b.getOrigin()) return false;
+    const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    // q and -q are the same rotation.
+    const btScalar sign = qa.dot(qb) < 0 ? btScalar(-1) : btScalar(1);
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(qa[i] - sign * qb[i]) > btScalar(1e-6)) return false;
+    return true;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::Sync() {
+    // Whatever was destroyed since the last step leaves now; its overlaps end in this step's events.
+    for (std::size_t i = bodies.size(); i-- > 0;)
+        if (i < bodies.size() && bodies[i]->IsBeingDestroyed()) RemoveBody(*bodies[i]);
+    for (std::size_t i = colliders.size(); i-- > 0;)
+        if (i < colliders.size() && colliders[i]->IsBeingDestroyed()) RemoveCollider(*colliders[i], false);
+
+    while (!homeQueue.empty() || !bodyQueue.empty()) {
+        if (!homeQueue.empty()) {
+            Collider* c = homeQueue.front();
+            homeQueue.erase(homeQueue.begin());
+            c->_state->homeQueued = false;
+            Home(*c);
+            continue;
+        }
+        RigidBody* rb = bodyQueue.front();
+        bodyQueue.erase(bodyQueue.begin());
+        rb->_state->queued = false;
+        RebuildBody(*rb);
+    }
+
+    for (std::size_t i = 0; i < sims.size();) {
+        Sim* s = sims[i];
+        s->layer = s->transform->Owner().Layer() & 31;
+        if (s->transform->WorldVersion() != s->syncedVersion) PushPose(*s);
+        // A push that rebuilt the object moved it to the end; the next one now sits at i.
+        if (i < sims.size() && sims[i] == s) ++i;
+    }
+}
+
+void PhysicsWorld::Impl::PushPose(Sim& s) {
+    Transform& t = *s.transform;
+    if (s.kind != SimKind::Body) {
+        Collider& c = *s.collider;
+        ColliderState& st = *c._state;
+        if (st.builtScale != t.LossyScale()) {
+            BuildShape(c, s.attachedBody != nullptr);
+            EnsureOwnObject(c, s.kind, s.attachedBody);
+            return;
+        }
+        s.object->setWorldTransform(ColliderWorldPose(c));
+        world->updateSingleAabb(s.object);
+        s.syncedVersion = t.WorldVersion();
+        return;
+    }
+    RigidBody& rb = *s.body;
+    BodyState& st = *rb._state;
+    for (Collider* c : st.children) {
+        ColliderState& cs = *c->_state;
+        const Transform& ct = c->GetTransform();
+        if (ct.WorldVersion() == cs.childVersion) continue;
+        cs.childVersion = ct.WorldVersion();
+        bool changed = cs.builtScale != ct.LossyScale();
+        if (!changed && &ct != &t && s.compound) {
+            const glm::quat invRot = glm::inverse(t.Rotation());
+            const btTransform world = ColliderWorldPose(*c);
+            btTransform local(ToBt(invRot * ToGlm(world.getRotation())),
+                              ToBt(invRot * (ToGlm(world.getOrigin()) - t.Position()) - st.com));
+            changed = !SamePose(local, cs.childLocal);
+        }
+        if (changed) {
+            cs.shapeDirty = cs.shapeDirty || cs.builtScale != ct.LossyScale();
+            RebuildBody(rb);
+            if (!s.frozenAll) st.rigid->activate(true);
+            return;
+        }
+    }
+    btRigidBody& body = *st.rigid;
+    const glm::quat rot = t.Rotation();
+    const btTransform target(ToBt(rot), ToBt(t.Position() + rot * st.com));
+    s.syncedVersion = t.WorldVersion();
+    if (SamePose(target, body.getWorldTransform())) return;
+    body.setWorldTransform(target);
+    if (s.frozenAll) {
+        // A teleport: no velocity, and it stays asleep so nothing it lands on wakes.
+        body.setInterpolationWorldTransform(target);
+    } else if (s.bulletKinematic) {
+        // Bullet derives a kinematic body's velocity from its move, so it pushes what it meets.
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0);
+    } else {
+        body.setInterpolationWorldTransform(target);
+        body.activate(true);
+    }
+    st.frozenOrigin = target.getOrigin();
+    world->updateSingleAabb(&body);
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (Sim* sp : sims) {
+        Sim& s = *sp;
+        if (s.kind != SimKind::Body || s.bulletKinematic) continue;
+        btRigidBody& body = *static_cast<btRigidBody*>(s.object);
+        if (!s.activeAtStart && !body.isActive()) continue;
+        BodyState& st = *s.body->_state;
+        btTransform w = body.getWorldTransform();
+        const btVector3& factor = body.getLinearFactor();
+        if (factor.x() == 0 || factor.y() == 0 || factor.z() == 0) {
+            btVector3 o = w.getOrigin();
+            for (int i = 0; i < 3; ++i)
+                if (factor[i] == 0) o[i] = st.frozenOrigin[i];
+            if (o != w.getOrigin()) {
+                w.setOrigin(o);
+                body.setWorldTransform(w);
+            }
+        }
+        const glm::quat rot = ToGlm(w.getRotation());
+        glm::vec3 pos = ToGlm(w.getOrigin());
+        if (st.com != glm::vec3(0)) pos -= rot * st.com;
+        s.transform->SetPositionAndRotation(pos, rot);
+        s.syncedVersion = s.transform->WorldVersion();
+        for (Collider* c : st.children) c->_state->childVersion = c->GetTransform().WorldVersion();
+    }
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+    Sync();
+    for (Sim* sp : sims) {
+        if (sp->kind != SimKind::Body) continue;
+        auto* body = static_cast<btRigidBody*>(sp->object);
+        sp->activeAtStart = body->isActive();
+        sp->preStepVelocity = body->getLinearVelocity();
+    }
+    world->stepSimulation(dt, 0, dt);
+    aabbsStale = true;
+    WriteBack();
+    GatherPairs();
+    DispatchEvents();
+}
+
+}  // namespace mw
