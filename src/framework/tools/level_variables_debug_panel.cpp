@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "framework/game_manager/scene_extensions.h"
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/leveling/leveling_variables.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/devgui/dev_gui.h"
 #include "platform/render/screen.h"
 
@@ -48,7 +48,7 @@ void LevelVariablesDebugPanel::OnStart() {
     ClearCategories();
 
     Scene* scene = GetEngine().ActiveScene();
-    ILevelingManager* manager = scene ? SceneExtensions::FindInScene<ILevelingManager>(*scene) : nullptr;
+    ILevelingManager* manager = scene ? scene->FindFirst<ILevelingManager>() : nullptr;
     if (!manager) {
         Log::Warning("No leveling manager found, debug panel will not display anything");
         return;
