@@ -13,6 +13,7 @@
 #include "screens/game/customizable_game_view.h"
 #include "screens/game/kv_game_view.h"
 #include "screens/game/puzzle_game_view.h"
+#include "screens/game/onboarding_hand.h"
 #include "screens/game/ui_validation_feedback.h"
 #include "screens/splash/splash_view.h"
 
@@ -21,7 +22,7 @@ namespace mw {
 void RegisterScreenTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
-                  PuzzleGameView, KVGameView, UIValidationFeedback, SplashView>();
+                  PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView>();
 }
 
 void RegisterScreenCommands() {

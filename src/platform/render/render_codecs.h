@@ -32,8 +32,8 @@ struct EnumNames<Shading> {
 template <>
 struct EnumNames<SurfacePattern> {
     static constexpr bool defined = true;
-    static constexpr const char* names[] = {"None", "Dots"};
-    static constexpr long long values[] = {0, 1};
+    static constexpr const char* names[] = {"None", "Dots", "FlatDots"};
+    static constexpr long long values[] = {0, 1, 2};
 };
 template <>
 struct EnumNames<CameraClear> {

@@ -8,10 +8,11 @@ namespace mw {
 // Glass: see-through with a fresnel edge and reflections (tubes); always drawn transparent.
 enum class Shading : std::uint8_t { Lit, Glossy, Glass, Unlit };
 
-// A mark drawn over a material's colour, fixed to the object so it turns with it. Dots: twelve round
-// spots spread evenly over the object's directions, so some always face the camera whatever the
-// object's turn (the colour-blind mark of a marble colour).
-enum class SurfacePattern : std::uint8_t { None, Dots };
+// A mark drawn over a material's colour, fixed to the object so it turns with it (the colour-blind
+// mark of a marble colour). Dots: twelve round spots spread evenly over the object's directions, so
+// some always face the camera whatever the object's turn (spheres). FlatDots: a flower of seven spots
+// across the object's x-z plane, for flat round caps such as buttons and lids.
+enum class SurfacePattern : std::uint8_t { None, Dots, FlatDots };
 
 enum class CameraClear : std::uint8_t { Color, Gradient, DepthOnly, Nothing };
 

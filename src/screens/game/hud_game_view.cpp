@@ -52,7 +52,8 @@ void HudGameView::OnFrame() {
 void HudGameView::ComputeInput() {
     if (_handDismissed) return;
     Image* hand = _onBoardingHandImage.Get();
-    if (!hand || !Input::GetPointerDown()) return;
+    // The tap on the main menu that starts the level is not the press the hand asks for.
+    if (!hand || !IsDisplayed() || !Input::GetPointerDown()) return;
     hand->Owner().SetActive(false);
     _handDismissed = true;
 }

@@ -29,7 +29,8 @@ class HudGameView : public GameView {
     void OnFrame() override;
     // Reloads the active scene (synchronously, at the start of the next frame).
     virtual void OnRetry();
-    // Hides the onboarding hand for good at the first press of the primary pointer.
+    // Hides the onboarding hand for good at the first press of the primary pointer while this screen
+    // is displayed.
     virtual void ComputeInput();
 
     // Designer values.

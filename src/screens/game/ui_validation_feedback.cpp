@@ -2,6 +2,7 @@
 
 #include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"
@@ -15,6 +16,7 @@ void UIValidationFeedback::Describe(TypeBuilder<UIValidationFeedback>& t) {
     t.Field("_duration", &UIValidationFeedback::_duration).Min(0);
     t.Field("_curve", &UIValidationFeedback::_curve);
     t.Field("PopFX", &UIValidationFeedback::PopFX);
+    t.Field("ColorMark", &UIValidationFeedback::ColorMark);
     t.Field("_activated", &UIValidationFeedback::_activated);
 }
 
@@ -26,6 +28,10 @@ void UIValidationFeedback::Init(MColors color) {
     _color = MarbleColor::Load(color);
     if (!_color) return;
     if (Image* filled = _foreground.Get()) filled->SetColor(_color->ColorUI);
+    if (SceneObject* mark = ColorMark.Get()) {
+        const Material* look = _color->StandartMateral.get();
+        mark->SetActive(look && look->Pattern != SurfacePattern::None);
+    }
 }
 
 float UIValidationFeedback::GetWidth() const {

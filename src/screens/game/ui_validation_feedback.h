@@ -11,6 +11,7 @@ namespace mw {
 
 class Image;
 class ParticleSystem;
+class SceneObject;
 
 class UIValidationFeedback : public Component {
     MW_COMPONENT(UIValidationFeedback, Component)
@@ -19,7 +20,8 @@ class UIValidationFeedback : public Component {
     static void Describe(TypeBuilder<UIValidationFeedback>& t);
 
     // Takes the colour record of `color` ("EColors/" + its name) and tints the filled image with its
-    // ColorUI. A missing record leaves the tint as it was (the loader logs it).
+    // ColorUI; the colour mark shows when that colour's marbles carry a pattern. A missing record
+    // leaves the slot as it was (the loader logs it).
     void Init(MColors color);
     // Width of the empty image's rectangle, canvas units (0 without one).
     float GetWidth() const;
@@ -37,6 +39,9 @@ class UIValidationFeedback : public Component {
     float _duration = 0.6f;  // seconds of the fill pop
     AnimationCurve _curve;   // its ease; linear when empty
     Ref<ParticleSystem> PopFX;
+    // Drawn over the filled image for colours whose marbles carry a pattern, so the row reads without
+    // colour vision; may be absent.
+    Ref<SceneObject> ColorMark;
 
   private:
     bool _activated = false;

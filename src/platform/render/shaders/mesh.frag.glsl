@@ -53,9 +53,26 @@ float DotsMark(vec3 p) {
     return smoothstep(edge - w, edge + w, nearest);
 }
 
+// A centre spot and six around it, on a cap of radius 0.5 in the x-z plane.
+float FlatDotsMark(vec3 p) {
+    vec2 q = p.xz;
+    float nearest = length(q);
+    for (int i = 0; i < 6; ++i) {
+        float a = float(i) * 1.0471976;
+        nearest = min(nearest, length(q - 0.27 * vec2(cos(a), sin(a))));
+    }
+    float edge = 0.075;
+    float w = max(fwidth(nearest), 1e-4);
+    return 1.0 - smoothstep(edge - w, edge + w, nearest);
+}
+
 void main() {
     vec4 base = vColor * texture(uTexture, vUv);
-    if (vParams.w > 0.5) base.rgb = mix(base.rgb, vec3(1.0), DotsMark(vLocal) * 0.92);
+    if (vParams.w > 1.5) {
+        base.rgb = mix(base.rgb, vec3(1.0), FlatDotsMark(vLocal) * 0.92);
+    } else if (vParams.w > 0.5) {
+        base.rgb = mix(base.rgb, vec3(1.0), DotsMark(vLocal) * 0.92);
+    }
     if (uShading == 3) {
         oColor = vec4(base.rgb + vEmission.rgb, base.a);
         return;
