@@ -72,7 +72,7 @@ void RunHeadless(Engine& engine, const AppOptions& options) {
 int RunApplication(int argc, char** argv, const GameSetup& setup) {
     PinGraphicsDriverForLeakChecks();
     AppOptions options;
-    if (auto exit = ParseCommandLine(argc, argv, options)) return *exit;
+    if (auto exit = ParseCommandLine(argc, argv, options, setup.commandLine)) return *exit;
     if (options.development) BuildFlavour::SetDevelopment(*options.development);
     SetHeadlessFrameDelta(options.frameDelta);
 
@@ -81,7 +81,7 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
 
     Engine engine(options.assetsDir);
     const std::filesystem::path dataDir =
-        options.dataDir.empty() ? DefaultDataFolder() : std::filesystem::path(options.dataDir);
+        options.dataDir.empty() ? DefaultDataFolder(setup.commandLine.name) : std::filesystem::path(options.dataDir);
     engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));
     engine.SetDataFolder(dataDir);
     engine.LoadBuildOrder();

@@ -1,14 +1,15 @@
 #include <CLI/CLI.hpp>
 
+#include <deque>
 #include <iostream>
 
 #include "platform/app/app_options.h"
 
 namespace mw {
 
-std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
-    CLI::App app{"Marbleway: a marble puzzle game", "marbleway"};
-    app.set_version_flag("--version", std::string("marbleway ") + MW_VERSION);
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, const GameCommandLine& game) {
+    CLI::App app{game.description, game.name};
+    app.set_version_flag("--version", game.name + " " + MW_VERSION);
     app.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
     // The last of repeated options wins, so wrapper scripts can give defaults that callers override.
     app.add_option("--frames", out.frames, "Stop after N frames")
@@ -17,7 +18,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
     app.add_option("--seconds", out.seconds, "Stop after S seconds")
         ->check(CLI::NonNegativeNumber)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/marbleway)");
+    app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/" + game.name + ")");
     app.add_option("--assets", out.assetsDir, "Folder of the game's authored data (default: the build's assets/)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--scene", out.scene, "Start in this scene (path under assets/, e.g. scenes/level_01)");
@@ -28,17 +29,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out) {
     app.add_option("--screenshot", out.screenshot, "Write the last frame to this PNG file");
     std::vector<std::string> remote;
     app.add_option("--remote", remote, "Override a remote configuration value: KEY=VALUE")->take_all();
-    app.add_flag("--autoplay", out.autoplay, "Play the levels with their designers' solutions");
-    auto* check = app.add_flag("--check-levels", out.checkLevels, "Play every level's solution and report");
-    app.add_flag("--search", out.searchCheaperWins,
-                 "With --check-levels: also search every level for a win cheaper than its solution (slow "
-                 "without optimisation: run it on the release build)")
-        ->needs(check);
+    std::deque<bool> given(game.flags.size(), false);  // stable addresses for CLI11
+    for (std::size_t i = 0; i < game.flags.size(); ++i)
+        app.add_flag(game.flags[i].name, given[i], game.flags[i].help);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    for (std::size_t i = 0; i < game.flags.size(); ++i)
+        if (given[i]) out.gameFlags.insert(game.flags[i].name);
     if (dev) out.development = true;
     if (release) out.development = false;
     for (const std::string& kv : remote) {

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -89,6 +90,10 @@ void Marble::SetAnimationBool(std::string_view parameter, bool value) {
 }
 
 void Marble::OnCreate() {
+    // Marbles are small and slow next to Bullet's defaults (0.8 m/s, 1 rad/s), which would put a
+    // slowly rolling marble to sleep mid-board: the world they roll in lets bodies sleep only when
+    // nearly still.
+    GetEngine().GetModule<PhysicsWorld>().SetSleepThresholds(0.05f, 0.1f);
     _startLaunched = _launched;
     _startPosition = GetTransform().Position();
     _rigidbody = GetComponent<RigidBody>();
