@@ -148,7 +148,7 @@ void Marble::Launch(bool cannonMode) {
     SetForce(cannonMode);
     Invoke("SetLaunched", kLaunchGrace, [this] { SetLaunched(); });
     if (RigidBody* rb = _rigidbody.Get())
-        rb->AddTorque(Random::InsideUnitSphere() * 50.0f, ForceMode::Impulse);
+        rb->AddTorque(PuzzleContext::PlayRandom().InsideUnitSphere() * 50.0f, ForceMode::Impulse);
 }
 
 void Marble::SetForce(bool cannonMode) {

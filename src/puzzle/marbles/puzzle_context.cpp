@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/services.h"
+#include "platform/time/random.h"
 #include "puzzle/rules/kv_game_manager.h"
 
 namespace mw {
@@ -31,6 +32,11 @@ bool PuzzleContext::LossShown() {
 bool PuzzleContext::Succeeded() {
     KVGameManager* manager = Manager();
     return manager && manager->Succes();
+}
+
+RandomGenerator& PuzzleContext::PlayRandom() {
+    if (KVGameManager* manager = Manager()) return manager->PlayRandom();
+    return Random::Global();
 }
 
 const KVLevelVariable& PuzzleContext::Tuning() {

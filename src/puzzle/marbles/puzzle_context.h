@@ -15,6 +15,7 @@ namespace mw {
 
 class KVGameManager;
 class KVLevelVariable;
+class RandomGenerator;
 enum class HapticKind;
 
 struct PuzzleContext {
@@ -28,6 +29,9 @@ struct PuzzleContext {
     static bool Succeeded();
     // The scene's leveling variables, or the defaults of a new asset.
     static const KVLevelVariable& Tuning();
+    // The level's random stream for anything that changes play; the engine's stream without a
+    // puzzle manager.
+    static RandomGenerator& PlayRandom();
     // The preference "cannon_mode" (cannon-mode levels still to play), default 0.
     static int CannonModeLevels();
     static void Haptic(HapticKind kind);

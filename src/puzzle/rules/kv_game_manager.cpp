@@ -49,6 +49,7 @@ void KVGameManager::Describe(TypeBuilder<KVGameManager>& t) {
     t.Field("LoseOnCollision", &KVGameManager::LoseOnCollision);
     t.Field("LoseOnNoVelocity", &KVGameManager::LoseOnNoVelocity);
     t.Field("spawners", &KVGameManager::spawners);
+    t.Field("RandomSeed", &KVGameManager::RandomSeed);
     t.Field("_moveCount", &KVGameManager::_moveCount);
     t.Field("_succes", &KVGameManager::_succes);
 }
@@ -97,8 +98,16 @@ void KVGameManager::OnStart() {
     if (InCannonMode()) PrepareCannonMode();
 }
 
+std::int32_t KVGameManager::LevelSeed() const {
+    if (RandomSeed != 0) return RandomSeed;
+    const Scene* scene = GetEngine().ActiveScene();
+    return RandomGenerator::SeedFromText(scene ? scene->Path() : std::string());
+}
+
 void KVGameManager::StartLevel() {
     FindSpawners();
+    _playRandom.InitState(LevelSeed());
+    GetEngine().RestartFixedSteps();
     const KVLevelVariable& vars = *Variables();
     const bool cannon = InCannonMode();
     Time::SetTimeScale(cannon ? vars.CannonTimeScale : vars.TimeScale);
