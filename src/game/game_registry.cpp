@@ -5,6 +5,7 @@
 #include "framework/framework_registry.h"
 #include "game/autoplay.h"
 #include "game/level_checker.h"
+#include "meta/meta_registry.h"
 #include "monetisation/monetisation_registry.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/engine.h"
@@ -16,6 +17,11 @@
 #include "screens/screens_registry.h"
 
 namespace mw::game {
+
+namespace {
+constexpr const char* kAutoplayFlag = "--autoplay";
+constexpr const char* kCheckLevelsFlag = "--check-levels";
+}  // namespace
 
 // The game's own types and commands; the engine registers its own before this runs.
 void RegisterAll() {
@@ -32,18 +38,24 @@ void RegisterAll() {
     RegisterScreenTypes();
     RegisterScreenCommands();
     RegisterLevelTypes();
+    RegisterMetaTypes();
+    RegisterMetaCommands();
     RegisterMonetisationTypes();
     RegisterMonetisationCommands();
 }
 
 GameSetup MakeGameSetup() {
     GameSetup setup;
+    setup.commandLine.name = "marbleway";
+    setup.commandLine.description = "Marbleway: a marble puzzle game";
+    setup.commandLine.flags = {{kAutoplayFlag, "Play the levels with their designers' solutions"},
+                               {kCheckLevelsFlag, "Play every level's solution and report"}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
-        if (options.autoplay) engine.GetModule<AutoPlayer>();
+        if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();
     };
     setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
-        if (!options.checkLevels) return std::nullopt;
+        if (!HasGameFlag(options, kCheckLevelsFlag)) return std::nullopt;
         return CheckLevels(engine.Assets().Root().string(), std::cout);
     };
     return setup;

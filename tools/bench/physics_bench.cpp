@@ -123,6 +123,8 @@ struct EngineBoard {
 
     EngineBoard() {
         engine->GetClocks().fixedDelta = kDt;
+        // The marbles' own sleep thresholds, as the raw Bullet board below uses.
+        engine->GetModule<mw::PhysicsWorld>().SetSleepThresholds(0.05f, 0.1f);
         engine->CreateScene("Board");
         int n = 0;
         for (const BoxSpec& b : Pegs()) {

@@ -2,7 +2,10 @@
 // What the command line asks of a run.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace mw {
 
@@ -14,16 +17,34 @@ struct AppOptions {
     std::string assetsDir;          // empty: the assets/ folder the build was made from
     std::string scene;              // start here instead of the build's entry scene
     std::optional<bool> development;
-    std::string script;             // automation script file, "-" for standard input
-    std::string screenshot;         // PNG written when the run ends
-    std::map<std::string, std::string> remote;  // remote configuration overrides
-    bool autoplay = false;
-    bool checkLevels = false;
-    double frameDelta = 1.0 / 60.0;  // virtual frame time of headless runs
+    std::string script;                            // automation script file, "-" for standard input
+    std::string screenshot;                        // PNG written when the run ends
+    std::map<std::string, std::string> remote;     // remote configuration overrides
+    std::set<std::string, std::less<>> gameFlags;  // the game's own on/off options that were given
+    double frameDelta = 1.0 / 60.0;                // virtual frame time of headless runs
 };
+
+// The longest run the command line may ask for: the int range of frames (over a year at 60 a second).
+inline constexpr long kMaxRunFrames = 2147483647;
+
+// What the game adds to the command line: its name (the program name, the version line and the data
+// folder's name), the first line of --help, and on/off options of its own ("--name" and help text).
+struct GameCommandLine {
+    std::string name = "game";
+    std::string description;
+    struct Flag {
+        std::string name;
+        std::string help;
+    };
+    std::vector<Flag> flags;
+};
+
+inline bool HasGameFlag(const AppOptions& options, std::string_view flag) {
+    return options.gameFlags.find(flag) != options.gameFlags.end();
+}
 
 // Parses argv. Returns the exit code to stop with (0 for --help/--version, 2 for bad arguments), or
 // nullopt to run.
-std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out);
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, const GameCommandLine& game);
 
 }  // namespace mw

@@ -11,6 +11,8 @@ namespace mw {
 class Engine;
 
 struct GameSetup {
+    // The game's name, --help line and options of its own.
+    GameCommandLine commandLine;
     // Registers the game's component and asset types and its driver commands (before any engine).
     std::function<void()> registerAll;
     // Runs once the engine exists, before the first scene load (services, game-wide settings).

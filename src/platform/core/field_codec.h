@@ -244,6 +244,10 @@ struct FieldCodec<T, std::enable_if_t<detail::HasOwnDescribe<T> && !std::is_base
 namespace detail {
 Object* ResolveRef(LoadContext& c, const std::string& path, const std::string& component);
 nlohmann::json WriteRef(const Object* target, SaveContext& s);
+// The path of an {"asset": "path"} reference whose file (path + `suffix`) exists in the asset
+// database; nullopt for null. Throws FieldError naming `kind` ("asset", "authored object").
+std::optional<std::string> ReadAssetPath(const nlohmann::json& j, LoadContext& c, const char* suffix,
+                                         const char* kind);
 bool IsComponentOf(const Object* o, std::string_view typeName);
 }  // namespace detail
 
@@ -291,17 +295,13 @@ struct FieldCodec<Ref<T>> {
 template <class T>
 struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<DataAsset, T>>> {
     static void Read(std::shared_ptr<T>& v, const nlohmann::json& j, LoadContext& c) {
-        if (j.is_null()) {
+        const std::optional<std::string> path = detail::ReadAssetPath(j, c, ".asset.json", "asset");
+        if (!path) {
             v.reset();
             return;
         }
-        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-            throw FieldError("expected {\"asset\": \"path\"}");
-        if (!c.Assets()) throw FieldError("no asset database");
-        const std::string path = j["asset"].get<std::string>();
-        if (!c.Assets()->Exists(path + ".asset.json")) throw FieldError("no asset \"" + path + "\"");
-        auto a = c.Assets()->template Load<T>(path);
-        if (!a) throw FieldError("cannot load asset \"" + j["asset"].get<std::string>() + "\"");
+        auto a = c.Assets()->template Load<T>(*path);
+        if (!a) throw FieldError("cannot load asset \"" + *path + "\"");
         v = std::move(a);
     }
     static nlohmann::json Write(const std::shared_ptr<T>& v, SaveContext&) {

@@ -140,17 +140,13 @@ void FieldCodec<Color>::Read(Color& v, const nlohmann::json& j, LoadContext&) {
 nlohmann::json FieldCodec<Color>::Write(const Color& v, SaveContext&) { return {v.r, v.g, v.b, v.a}; }
 
 void FieldCodec<PrefabRef>::Read(PrefabRef& v, const nlohmann::json& j, LoadContext& c) {
-    if (j.is_null()) {
+    const std::optional<std::string> path = detail::ReadAssetPath(j, c, ".prefab.json", "authored object");
+    if (!path) {
         v.reset();
         return;
     }
-    if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
-        throw FieldError("expected {\"asset\": \"path\"}");
-    if (!c.Assets()) throw FieldError("no asset database");
-    const std::string path = j["asset"].get<std::string>();
-    if (!c.Assets()->Exists(path + ".prefab.json")) throw FieldError("no authored object \"" + path + "\"");
-    auto p = c.Assets()->LoadPrefab(path);
-    if (!p) throw FieldError("cannot load authored object \"" + j["asset"].get<std::string>() + "\"");
+    auto p = c.Assets()->LoadPrefab(*path);
+    if (!p) throw FieldError("cannot load authored object \"" + *path + "\"");
     v = std::move(p);
 }
 
@@ -160,6 +156,18 @@ nlohmann::json FieldCodec<PrefabRef>::Write(const PrefabRef& v, SaveContext&) {
 }
 
 namespace detail {
+
+std::optional<std::string> ReadAssetPath(const nlohmann::json& j, LoadContext& c, const char* suffix,
+                                         const char* kind) {
+    if (j.is_null()) return std::nullopt;
+    if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
+        throw FieldError("expected {\"asset\": \"path\"}");
+    if (!c.Assets()) throw FieldError("no asset database");
+    std::string path = j["asset"].get<std::string>();
+    if (!c.Assets()->Exists(path + suffix)) throw FieldError(std::string("no ") + kind + " \"" + path + "\"");
+    return path;
+}
+
 
 Object* ResolveRef(LoadContext& c, const std::string& path, const std::string& component) {
     SceneObject* o = c.ResolveObject(path);

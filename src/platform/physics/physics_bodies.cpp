@@ -16,15 +16,6 @@ using physics_detail::SimKind;
 using physics_detail::ToBt;
 using physics_detail::ToGlm;
 
-namespace {
-
-// Marbles are small and slow next to Bullet's defaults (0.8 m/s, 1 rad/s), which would put a slowly
-// rolling marble to sleep mid-board.
-constexpr btScalar kSleepLinear = 0.05f;
-constexpr btScalar kSleepAngular = 0.1f;
-
-}  // namespace
-
 void PhysicsWorld::Impl::AddBody(RigidBody& rb) {
     if (!rb._state) rb._state = std::make_unique<BodyState>();
     BodyState& st = *rb._state;
@@ -38,7 +29,7 @@ void PhysicsWorld::Impl::AddBody(RigidBody& rb) {
     btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &st.empty, btVector3(0, 0, 0));
     st.rigid = std::make_unique<btRigidBody>(info);
     st.rigid->setUserPointer(&s);
-    st.rigid->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    st.rigid->setSleepingThresholds(owner.SleepLinearThreshold(), owner.SleepAngularThreshold());
     s.object = st.rigid.get();
     const Transform& t = rb.GetTransform();
     btTransform pose(ToBt(t.Rotation()), ToBt(t.Position()));
@@ -174,6 +165,11 @@ void PhysicsWorld::Impl::ApplyBodyMode(RigidBody& rb) {
         body.forceActivationState(ISLAND_SLEEPING);
     else if (bulletKinematic && modeChanged)
         body.forceActivationState(ACTIVE_TAG);
+}
+
+void PhysicsWorld::Impl::ApplySleepThresholds(float linear, float angular) {
+    for (RigidBody* rb : bodies)
+        if (rb->_state && rb->_state->rigid) rb->_state->rigid->setSleepingThresholds(linear, angular);
 }
 
 void PhysicsWorld::Impl::ApplyGravity(const glm::vec3& g) {

@@ -141,6 +141,7 @@ struct PhysicsWorld::Impl {
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                       std::uint32_t layerMask, bool hitTriggers);
     void ApplyGravity(const glm::vec3& g);
+    void ApplySleepThresholds(float linear, float angular);
     bool LayersCollide(int a, int b) const { return (layerMasks[a & 31] >> (b & 31)) & 1u; }
 
     // Internals.

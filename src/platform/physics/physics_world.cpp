@@ -126,6 +126,17 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     _impl->ApplyGravity(gravity);
 }
 
+void PhysicsWorld::SetSleepThresholds(float linear, float angular) {
+    if (!std::isfinite(linear) || !std::isfinite(angular) || linear < 0 || angular < 0) {
+        Log::Error(
+            "PhysicsWorld : sleep thresholds must be finite and not negative; keeping the current ones");
+        return;
+    }
+    _sleepLinear = linear;
+    _sleepAngular = angular;
+    _impl->ApplySleepThresholds(linear, angular);
+}
+
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         Log::Error("PhysicsWorld : layers run from 0 to 31 (got " + std::to_string(a) + ", " +

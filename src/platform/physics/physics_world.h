@@ -36,6 +36,13 @@ class PhysicsWorld : public EngineModule {
     glm::vec3 Gravity() const { return _gravity; }
     void SetGravity(const glm::vec3& gravity);
 
+    // Bodies fall asleep once slower than these for a while (m/s, rad/s); Bullet's own defaults,
+    // (0.8, 1), until the game sets values that suit its objects. Applies to every body at once. A
+    // negative or non-finite value is refused with an error line.
+    float SleepLinearThreshold() const { return _sleepLinear; }
+    float SleepAngularThreshold() const { return _sleepAngular; }
+    void SetSleepThresholds(float linear, float angular);
+
     // Whether objects on layers a and b (0..31) collide and report triggers to each other. All pairs
     // do by default. An out-of-range layer is refused with an error line.
     void SetLayerCollision(int a, int b, bool collide);
@@ -59,6 +66,8 @@ class PhysicsWorld : public EngineModule {
   private:
     Engine& _engine;
     glm::vec3 _gravity{0, -9.81f, 0};
+    float _sleepLinear = 0.8f;
+    float _sleepAngular = 1.0f;
     std::uint64_t _stepCount = 0;
     std::unique_ptr<Impl> _impl;
 };

@@ -198,13 +198,13 @@ std::vector<std::pair<std::string, json>> Salvage(const std::string& text) {
 
 }  // namespace
 
-fs::path DefaultDataFolder() {
+fs::path DefaultDataFolder(std::string_view folderName) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
         fs::path p(xdg);
-        if (p.is_absolute()) return p / "marbleway";
+        if (p.is_absolute()) return p / folderName;
     }
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return fs::path(home) / ".local" / "share" / "marbleway";
+        return fs::path(home) / ".local" / "share" / folderName;
     Log::Warning("PreferenceStore : neither XDG_DATA_HOME nor HOME is set, preferences stay in memory");
     return {};
 }

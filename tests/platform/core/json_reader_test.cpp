@@ -36,7 +36,9 @@ TEST(JsonReaderTest, RefusesDeepNestingAndOverflowingNumbersWithAReason) {
         std::string why;
         const auto doc = ParseJson(c.text, &why);
         EXPECT_EQ(doc.has_value(), c.accepted) << c.text.substr(0, 40);
-        if (!c.accepted) EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (!c.accepted) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
     }
 }
 

@@ -194,6 +194,33 @@ TEST_F(RigidBodyTest, BadValuesAreRefusedWithAnErrorLine) {
     EXPECT_TRUE(std::isfinite(m.GetTransform().Position().y));
 }
 
+TEST_F(RigidBodyTest, SleepThresholdsDecideWhenASlowBodyFallsAsleep) {
+    // A body drifting at 0.3 m/s without gravity or drag: asleep after Bullet's two seconds under its
+    // defaults, still awake under thresholds below its speed, including bodies that existed before.
+    SceneObject& drifter = Marble("Drifter", {0, 0, 0});
+    Body(drifter).SetUseGravity(false);
+    Body(drifter).SetVelocity({0.3f, 0, 0});
+    Frames(150);
+    EXPECT_TRUE(Body(drifter).IsSleeping());
+
+    World().SetSleepThresholds(0.05f, 0.1f);
+    SceneObject& slow = Marble("Slow", {0, 5, 0});
+    for (SceneObject* o : {&drifter, &slow}) {
+        Body(*o).SetUseGravity(false);
+        Body(*o).SetVelocity({0.3f, 0, 0});
+    }
+    Frames(150);
+    EXPECT_FALSE(Body(drifter).IsSleeping());
+    EXPECT_FALSE(Body(slow).IsSleeping());
+
+    LogCapture capture;
+    World().SetSleepThresholds(-1, 0.1f);
+    World().SetSleepThresholds(0.05f, NAN);
+    EXPECT_EQ(capture.Count("PhysicsWorld : sleep thresholds must be finite"), 2u);
+    EXPECT_EQ(World().SleepLinearThreshold(), 0.05f);
+    EXPECT_EQ(World().SleepAngularThreshold(), 0.1f);
+}
+
 // Builds a board of pegs with marbles bouncing through it and returns every marble's pose bits.
 std::vector<float> RunBoard(int steps) {
     Engine engine;

@@ -382,7 +382,7 @@ TEST(PreferenceStoreFolder, DefaultDataFolderFollowsTheEnvironment) {
         SCOPED_TRACE(c.expected.string());
         EnvGuard xdg("XDG_DATA_HOME", c.xdg);
         EnvGuard home("HOME", c.home);
-        EXPECT_EQ(DefaultDataFolder(), c.expected);
+        EXPECT_EQ(DefaultDataFolder("marbleway"), c.expected);
     }
 }
 
@@ -534,7 +534,9 @@ TEST_F(PreferenceStoreFiles, APowerCutAtAnyStepOfASaveLeavesTheOldOrTheNewValues
         LogCapture cap;
         const int level = PreferenceStore(Folder()).GetInt("LEVEL");
         EXPECT_TRUE(level == 2 || level == 3) << level;
-        if (stop == steps) EXPECT_EQ(level, 3);
+        if (stop == steps) {
+            EXPECT_EQ(level, 3);
+        }
         EXPECT_EQ(ErrorLines(cap), 0u);
     }
 }
