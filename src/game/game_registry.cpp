@@ -49,7 +49,8 @@ void RegisterAll() {
     RegisterSettingsTypes();
     RegisterSettingsCommands();
     // Every press of every canvas button of the game makes the same soft click.
-    Button::SetPressListener([](Button& button) { button.GetEngine().GetModule<Audio>().Play("button", 0.7f); });
+    Button::SetPressListener(
+        [](Button& button) { button.GetEngine().GetModule<Audio>().Play("button", 0.7f); });
 }
 
 GameSetup MakeGameSetup() {
@@ -58,8 +59,9 @@ GameSetup MakeGameSetup() {
     setup.commandLine.description = "Marbleway: a marble puzzle game";
     setup.commandLine.flags = {{kAutoplayFlag, "Play the levels with their designers' solutions"},
                                {kCheckLevelsFlag, "Play every level's solution and report"},
-                               {kSearchFlag, "With --check-levels: also search every level for a win cheaper than its "
-                                             "solution (slow without optimisation: run it on the release build)"}};
+                               {kSearchFlag,
+                                "With --check-levels: also search every level for a win cheaper than its "
+                                "solution (slow without optimisation: run it on the release build)"}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
         if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();

@@ -83,9 +83,12 @@ std::uint64_t Fingerprint(Engine& engine) {
 
 void Judge(LevelRun& run, const PlayLimits& limits) {
     if (!run.problem.empty()) return;
-    if (!run.won) run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
-    else if (run.score != 3) run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
-    else if (run.losses > 0) run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
+    if (!run.won)
+        run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
+    else if (run.score != 3)
+        run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
+    else if (run.losses > 0)
+        run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
 }
 
 void Fill(LevelRun& run, Engine& engine, const KVGameManager* manager) {
@@ -108,7 +111,8 @@ std::string RunLine(const LevelRun& run) {
 std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
     std::vector<std::string> scenes;
     auto add = [&](const std::string& path) {
-        if (!path.empty() && std::find(scenes.begin(), scenes.end(), path) == scenes.end()) scenes.push_back(path);
+        if (!path.empty() && std::find(scenes.begin(), scenes.end(), path) == scenes.end())
+            scenes.push_back(path);
     };
     const std::filesystem::path folder = std::filesystem::path(assetsDir) / "data" / "pipelines";
     std::vector<std::filesystem::path> files;
@@ -128,8 +132,8 @@ std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
     return scenes;
 }
 
-LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const std::vector<SolutionPress>* presses,
-                   const PlayLimits& limits) {
+LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene,
+                   const std::vector<SolutionPress>* presses, const PlayLimits& limits) {
     Engine engine(assetsDir);
     engine.LoadBuildOrder();
     engine.GetModule<Services>().Init({});
@@ -182,7 +186,8 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
         run.gameSeconds = engine.GetClocks().now - startGame;
         if (manager && manager->Succes()) break;
         if (run.gameSeconds >= limits.maxGameSeconds) break;
-        if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds) break;
+        if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds)
+            break;
     }
     Fill(run, engine, manager);
     run.losses = CountLosses(services) - lossesBefore;
@@ -308,11 +313,12 @@ int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOpti
                 for (int bits = 0; bits < (1 << len); ++bits) {
                     std::vector<SolutionPress> presses;
                     for (int i = 0; i < len; ++i)
-                        presses.push_back({(bits >> i) & 1 ? MColors::Yellow : MColors::Blue, 0.5f + 1.0f * i});
+                        presses.push_back(
+                            {(bits >> i) & 1 ? MColors::Yellow : MColors::Blue, 0.5f + 1.0f * i});
                     const LevelRun cheap = PlayLevel(assetsDir, run.scene, &presses, {30, 10});
                     if (cheap.won && cheap.moves < run.moves) {
-                        out << "CHEAPER " << run.scene << ": won in " << cheap.moves << " moves (designer: "
-                            << run.moves << ") with " << Describe(presses) << "\n";
+                        out << "CHEAPER " << run.scene << ": won in " << cheap.moves
+                            << " moves (designer: " << run.moves << ") with " << Describe(presses) << "\n";
                         ++cheaper;
                     }
                 }

@@ -2,8 +2,9 @@
 // The level checker: plays every level of every pipeline headless with its designer's solution and
 // requires a win with three stars, without a registered loss, within a minute of game time. It then
 // plays the game's pipeline from a fresh start in one process, in order, as a player would (the
-// demo player), and requires each level to be won there as it was alone (same moves and stars). On request it also tries
-// short press sequences for a win with fewer moves than the designer's; any it finds fails the check.
+// demo player), and requires each level to be won there as it was alone (same moves and stars). On request it
+// also tries short press sequences for a win with fewer moves than the designer's; any it finds fails the
+// check.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -47,8 +48,8 @@ struct PlayLimits {
 
 // Plays `scene` in a fresh engine: presses `presses` (the scene's own LevelSolution when null) after
 // switching the game to GAME, until the level is won or a limit is reached.
-LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const std::vector<SolutionPress>* presses,
-                   const PlayLimits& limits = {});
+LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene,
+                   const std::vector<SolutionPress>* presses, const PlayLimits& limits = {});
 
 // The same in an engine that already runs (its services started): loads `scene`, then plays it.
 LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector<SolutionPress>* presses,

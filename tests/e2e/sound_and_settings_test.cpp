@@ -30,17 +30,18 @@ std::vector<std::string> Heard(const nlohmann::json& answer) {
 
 TEST(SoundEndToEnd, AScriptedWinIsHeardInOrder) {
     TempDir dir;
-    const auto answers = RunScript(dir, std::vector<nlohmann::json>{
-                                            R"({"cmd": "advance", "seconds": 6})",
-                                            R"({"id": "menu", "cmd": "read_sounds"})",
-                                            R"({"cmd": "press_ui", "path": "Frame/Canvas/Menu/Play"})",
-                                            R"({"cmd": "advance", "seconds": 1})",
-                                            R"({"cmd": "press_color", "color": "Blue"})",
-                                            R"({"cmd": "advance", "seconds": 6})",
-                                            R"({"id": "state", "cmd": "read_game_state"})",
-                                            R"({"id": "play", "cmd": "read_sounds"})",
-                                            R"({"cmd": "quit"})",
-                                        })
+    const auto answers = RunScript(dir,
+                                   std::vector<nlohmann::json>{
+                                       R"({"cmd": "advance", "seconds": 6})",
+                                       R"({"id": "menu", "cmd": "read_sounds"})",
+                                       R"({"cmd": "press_ui", "path": "Frame/Canvas/Menu/Play"})",
+                                       R"({"cmd": "advance", "seconds": 1})",
+                                       R"({"cmd": "press_color", "color": "Blue"})",
+                                       R"({"cmd": "advance", "seconds": 6})",
+                                       R"({"id": "state", "cmd": "read_game_state"})",
+                                       R"({"id": "play", "cmd": "read_sounds"})",
+                                       R"({"cmd": "quit"})",
+                                   })
                              .lines;
     ASSERT_FALSE(answers.empty()) << "no answer from " << MW_EXECUTABLE;
     ASSERT_EQ(Answer(answers, "state")["state"], "SUCCESS") << Answer(answers, "state").dump();
@@ -49,7 +50,8 @@ TEST(SoundEndToEnd, AScriptedWinIsHeardInOrder) {
     std::vector<std::string> heard = Heard(Answer(answers, "play"));
     ASSERT_GE(heard.size(), 6u) << Answer(answers, "play").dump();
     const std::vector<std::string> expected{"button", "music_play", "launch", "catch"};
-    EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + 4), expected) << Answer(answers, "play").dump();
+    EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + 4), expected)
+        << Answer(answers, "play").dump();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "win"), 1) << "one win, not one per layer";
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "star"), 3);
 }
@@ -64,17 +66,14 @@ TEST(SettingsEndToEnd, SwitchesAreKeptAcrossARestart) {
         R"({"cmd": "advance", "seconds": 1})",
     };
     std::vector<nlohmann::json> first = toPlay;
-    for (const char* line : {R"({"id": "opened", "cmd": "read_settings"})",
-                             R"({"cmd": "set_setting", "name": "sound", "on": false})",
-                             R"({"cmd": "set_setting", "name": "haptics", "on": false})",
-                             R"({"cmd": "read_sounds"})",
-                             R"({"cmd": "press_setting", "button": "background"})",
-                             R"({"cmd": "advance", "seconds": 1})",
-                             R"({"id": "closed", "cmd": "read_settings"})",
-                             R"({"cmd": "press_color", "color": "Blue"})",
-                             R"({"cmd": "advance", "seconds": 1})",
-                             R"({"id": "silent", "cmd": "read_sounds"})",
-                             R"({"cmd": "quit"})"})
+    for (const char* line :
+         {R"({"id": "opened", "cmd": "read_settings"})",
+          R"({"cmd": "set_setting", "name": "sound", "on": false})",
+          R"({"cmd": "set_setting", "name": "haptics", "on": false})", R"({"cmd": "read_sounds"})",
+          R"({"cmd": "press_setting", "button": "background"})", R"({"cmd": "advance", "seconds": 1})",
+          R"({"id": "closed", "cmd": "read_settings"})", R"({"cmd": "press_color", "color": "Blue"})",
+          R"({"cmd": "advance", "seconds": 1})", R"({"id": "silent", "cmd": "read_sounds"})",
+          R"({"cmd": "quit"})"})
         first.push_back(nlohmann::json::parse(line));
     const auto before = RunScript(dir, first).lines;
     ASSERT_FALSE(before.empty()) << "no answer from " << MW_EXECUTABLE;

@@ -34,7 +34,8 @@ TEST(LevelCheckerTest, ALevelThatCannotBePlayedFailsTheCheck) {
     assets.WriteJson("scenes/broken.scene.json", {{"objects", {{{"name", "Nothing here"}}}}});
     assets.WriteJson("data/pipelines/only.asset.json",
                      {{"type", "LevelPipelineScriptable"}, {"LoopingScenes", {"scenes/broken"}}});
-    const ExecutableRun out = RunExecutable("--check-levels --assets " + assets.Path().string() + " --data-dir " + data.Path().string());
+    const ExecutableRun out = RunExecutable("--check-levels --assets " + assets.Path().string() +
+                                            " --data-dir " + data.Path().string());
     EXPECT_EQ(out.exitCode, 1) << out.out;
     EXPECT_NE(out.out.find("FAIL scenes/broken"), std::string::npos) << out.out;
     EXPECT_NE(out.out.find("FAIL in order: no level was loaded"), std::string::npos) << out.out;

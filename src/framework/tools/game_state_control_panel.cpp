@@ -6,10 +6,10 @@
 
 #include "framework/game_manager/game_manager.h"
 #include "framework/state/global_state_manager.h"
-#include "platform/core/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/game_time.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/devgui/dev_gui.h"
 #include "platform/render/screen.h"
@@ -36,10 +36,12 @@ void GameStateControlPanel::OnFrame() {
         void (GameStateControlPanel::*op)();
     };
     static constexpr Entry kEntries[] = {
-        {"WinEmpty", &GameStateControlPanel::WinEmpty},       {"WinScore", &GameStateControlPanel::WinScore},
+        {"WinEmpty", &GameStateControlPanel::WinEmpty},
+        {"WinScore", &GameStateControlPanel::WinScore},
         {"WinStarReward", &GameStateControlPanel::WinStarReward},
         {"WinScoreRewardRV", &GameStateControlPanel::WinScoreRewardRV},
-        {"FailEmpty", &GameStateControlPanel::FailEmpty},     {"FailScore", &GameStateControlPanel::FailScore},
+        {"FailEmpty", &GameStateControlPanel::FailEmpty},
+        {"FailScore", &GameStateControlPanel::FailScore},
         {"FailScoreReward", &GameStateControlPanel::FailScoreReward},
         {"FailScoreRewardRV", &GameStateControlPanel::FailScoreRewardRV},
     };
@@ -54,34 +56,52 @@ void GameStateControlPanel::OnFrame() {
     }
 }
 
-void GameStateControlPanel::Win(int score, int reward, bool setScore, bool setReward, bool message, bool scoreOn,
-                                bool rewardOn, bool rv, ScoreType type) {
+void GameStateControlPanel::Win(int score, int reward, bool setScore, bool setReward, bool message,
+                                bool scoreOn, bool rewardOn, bool rv, ScoreType type) {
     if (GameManager* gm = GameManager::Instance()) {
         if (setScore) gm->SetScore(score);
         if (setReward) gm->SetReward(reward);
     }
-    if (ISuccessScreenSwitches* view = SuccessView.Get()) view->ChangeShowVariables(message, scoreOn, rewardOn, rv, type);
+    if (ISuccessScreenSwitches* view = SuccessView.Get())
+        view->ChangeShowVariables(message, scoreOn, rewardOn, rv, type);
     if (GlobalStateManager* gs = GlobalStateManager::Instance()) gs->ChangeGameState(GameState::SUCCESS);
 }
 
-void GameStateControlPanel::Fail(int score, int reward, bool setScore, bool setReward, bool scoreOn, bool rewardOn,
-                                 bool rv) {
+void GameStateControlPanel::Fail(int score, int reward, bool setScore, bool setReward, bool scoreOn,
+                                 bool rewardOn, bool rv) {
     if (GameManager* gm = GameManager::Instance()) {
         if (setScore) gm->SetScore(score);
         if (setReward) gm->SetReward(reward);
     }
-    if (IFailureScreenSwitches* view = FailureView.Get()) view->ChangeShowVariables(true, scoreOn, rewardOn, rv);
+    if (IFailureScreenSwitches* view = FailureView.Get())
+        view->ChangeShowVariables(true, scoreOn, rewardOn, rv);
     if (GlobalStateManager* gs = GlobalStateManager::Instance()) gs->ChangeGameState(GameState::FAILURE);
 }
 
-void GameStateControlPanel::WinEmpty() { Win(0, 0, false, false, true, false, false, false, ScoreType::Text); }
-void GameStateControlPanel::WinScore() { Win(100, 0, true, false, true, true, false, false, ScoreType::Text); }
-void GameStateControlPanel::WinStarReward() { Win(3, 300, true, true, true, true, true, false, ScoreType::Stars); }
-void GameStateControlPanel::WinScoreRewardRV() { Win(100, 300, true, true, true, true, true, true, ScoreType::Text); }
-void GameStateControlPanel::FailEmpty() { Fail(0, 0, false, false, false, false, false); }
-void GameStateControlPanel::FailScore() { Fail(100, 0, true, false, true, false, false); }
-void GameStateControlPanel::FailScoreReward() { Fail(100, 300, true, true, true, true, false); }
-void GameStateControlPanel::FailScoreRewardRV() { Fail(100, 300, true, true, true, true, true); }
+void GameStateControlPanel::WinEmpty() {
+    Win(0, 0, false, false, true, false, false, false, ScoreType::Text);
+}
+void GameStateControlPanel::WinScore() {
+    Win(100, 0, true, false, true, true, false, false, ScoreType::Text);
+}
+void GameStateControlPanel::WinStarReward() {
+    Win(3, 300, true, true, true, true, true, false, ScoreType::Stars);
+}
+void GameStateControlPanel::WinScoreRewardRV() {
+    Win(100, 300, true, true, true, true, true, true, ScoreType::Text);
+}
+void GameStateControlPanel::FailEmpty() {
+    Fail(0, 0, false, false, false, false, false);
+}
+void GameStateControlPanel::FailScore() {
+    Fail(100, 0, true, false, true, false, false);
+}
+void GameStateControlPanel::FailScoreReward() {
+    Fail(100, 300, true, true, true, true, false);
+}
+void GameStateControlPanel::FailScoreRewardRV() {
+    Fail(100, 300, true, true, true, true, true);
+}
 
 void FPSTracker::Describe(TypeBuilder<FPSTracker>& t) {
     t.Field("m_TextColor", &FPSTracker::m_TextColor);
@@ -103,8 +123,9 @@ void FPSTracker::OnFrame() {
     const int w = Screen::Width();
     const int h = Screen::Height();
     const int labelH = LabelHeight(h);
-    DevGui::Label(ScreenRect{0, static_cast<float>(h - 40 - labelH), static_cast<float>(w), static_cast<float>(labelH)},
-                  Text(m_ElapsedTime), static_cast<float>(labelH));
+    DevGui::Label(
+        ScreenRect{0, static_cast<float>(h - 40 - labelH), static_cast<float>(w), static_cast<float>(labelH)},
+        Text(m_ElapsedTime), static_cast<float>(labelH));
 }
 
 }  // namespace mw::BaseTemplate

@@ -180,7 +180,8 @@ void Settings::UpdateButtonPositions() {
     if (!parent) return;
     std::vector<SceneObject*> column;
     for (Transform* child : parent->Children())
-        if (child->Owner().ActiveSelf() && child->Owner().GetComponent<Button>()) column.push_back(&child->Owner());
+        if (child->Owner().ActiveSelf() && child->Owner().GetComponent<Button>())
+            column.push_back(&child->Owner());
     const float n = static_cast<float>(column.size());
     const float s = _ySpacing;
     for (std::size_t i = 0; i < column.size(); ++i) {

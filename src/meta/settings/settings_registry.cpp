@@ -57,24 +57,25 @@ void RegisterSettingsTypes() {
 
 void RegisterSettingsCommands() {
     CommandTable& commands = CommandTable::Global();
-    commands.Add("read_settings", "the settings panel: opened, alpha, the switches and which buttons are shown",
-                 [](Engine&, const nlohmann::json&) -> nlohmann::json {
-                     BaseTemplate::Settings& panel = Panel();
-                     nlohmann::json switches = nlohmann::json::object();
-                     for (const char* name : {"haptics", "sound", "music"})
-                         if (const BaseTemplate::SettingsToggle* t = ToggleNamed(name))
-                             switches[name] = t->ToggledOn();
-                     nlohmann::json buttons = nlohmann::json::object();
-                     for (const char* name :
-                          {"privacy_policy", "privacy_settings", "data_settings", "restore"})
-                         buttons[name] = Shown(ButtonNamed(name));
-                     const UIGroup* group = panel._canvasGroup.Get();
-                     return {{"opened", panel.Opened()},
-                             {"alpha", group ? group->Alpha() : 0.0f},
-                             {"switches", switches},
-                             {"buttons", buttons}};
-                 });
-    commands.Add("set_setting", "{\"name\": haptics|sound|music, \"on\": bool}: flips a settings switch as a tap would",
+    commands.Add(
+        "read_settings", "the settings panel: opened, alpha, the switches and which buttons are shown",
+        [](Engine&, const nlohmann::json&) -> nlohmann::json {
+            BaseTemplate::Settings& panel = Panel();
+            nlohmann::json switches = nlohmann::json::object();
+            for (const char* name : {"haptics", "sound", "music"})
+                if (const BaseTemplate::SettingsToggle* t = ToggleNamed(name))
+                    switches[name] = t->ToggledOn();
+            nlohmann::json buttons = nlohmann::json::object();
+            for (const char* name : {"privacy_policy", "privacy_settings", "data_settings", "restore"})
+                buttons[name] = Shown(ButtonNamed(name));
+            const UIGroup* group = panel._canvasGroup.Get();
+            return {{"opened", panel.Opened()},
+                    {"alpha", group ? group->Alpha() : 0.0f},
+                    {"switches", switches},
+                    {"buttons", buttons}};
+        });
+    commands.Add("set_setting",
+                 "{\"name\": haptics|sound|music, \"on\": bool}: flips a settings switch as a tap would",
                  [](Engine&, const nlohmann::json& args) -> nlohmann::json {
                      if (!args.contains("name") || !args["name"].is_string() || !args.contains("on") ||
                          !args["on"].is_boolean())

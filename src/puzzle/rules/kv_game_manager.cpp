@@ -150,7 +150,8 @@ void KVGameManager::UpdateRollSound(bool frozen) {
         // track, never ten loops stacked past the mixer's range.
         float fastest = 0;
         GetEngine().ForEachOf<Marble>([&](Marble& m) { fastest = std::max(fastest, m.RollSpeed()); });
-        volume = fastest < kRollSilentSpeed ? 0.0f : std::min(1.0f, fastest / kRollFullSpeed) * kRollMaxVolume;
+        volume =
+            fastest < kRollSilentSpeed ? 0.0f : std::min(1.0f, fastest / kRollFullSpeed) * kRollMaxVolume;
     }
     GetEngine().GetModule<Audio>().SetLoopVolume("roll", volume);
 }

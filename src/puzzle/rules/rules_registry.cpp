@@ -15,7 +15,9 @@ void RegisterPuzzleRulesTypes() {
 
 void RegisterPuzzleRulesCommands() {
     CommandTable::Global().Add(
-        "read_moves", "the puzzle's move count, required stops (total, done), whether the level is won, and once won its score (stars) and reward",
+        "read_moves",
+        "the puzzle's move count, required stops (total, done), whether the level is won, and once won its "
+        "score (stars) and reward",
         [](Engine&, const nlohmann::json&) -> nlohmann::json {
             KVGameManager* manager = KVGameManager::Instance();
             if (!manager) throw CommandError("no KVGameManager in the scene");

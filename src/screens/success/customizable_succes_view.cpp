@@ -117,7 +117,8 @@ void CustomizableSuccesView::ShowNiceWords() {
         _niceWords[static_cast<size_t>((level % static_cast<int>(n) + static_cast<int>(n))) % n];
     if (Label* label = _niceMessageLabel.Get()) label->SetText(word);
     // The badge comes back in its authored colour, fully opaque.
-    if (Image* image = _niceMessageImage.Get()) image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 1});
+    if (Image* image = _niceMessageImage.Get())
+        image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 1});
 }
 
 void CustomizableSuccesView::UseAlternativeSecondScreen(SecondScreen screen) {
@@ -262,7 +263,8 @@ void CustomizableSuccesView::Show(bool isInstant) {
 
     Label* word = _niceMessageLabel.Get();
     if (_triggerNiceWordsFromCode && word && word->Text().empty()) {
-        if (Image* image = _niceMessageImage.Get()) image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 0});
+        if (Image* image = _niceMessageImage.Get())
+            image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 0});
     } else {
         ShowNiceWords();
     }

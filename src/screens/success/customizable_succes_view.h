@@ -28,7 +28,9 @@ class RV_FortuneWheel;
 
 namespace mw::BaseTemplate {
 
-class CustomizableSuccesView : public SuccessView, public ISuccessScreenPanels, public ISuccessScreenSwitches {
+class CustomizableSuccesView : public SuccessView,
+                               public ISuccessScreenPanels,
+                               public ISuccessScreenSwitches {
     MW_COMPONENT(CustomizableSuccesView, SuccessView)
 
   public:

@@ -60,17 +60,19 @@ nlohmann::json Rect(const std::string& name, nlohmann::json components = nlohman
 }
 
 nlohmann::json Pressable(const std::string& name) {
-    return Rect(name, nlohmann::json::array({{{"type", "Image"}, {"RaycastTarget", true}}, {{"type", "Button"}}}));
+    return Rect(name,
+                nlohmann::json::array({{{"type", "Image"}, {"RaycastTarget", true}}, {{"type", "Button"}}}));
 }
 
 nlohmann::json Switch(const std::string& name) {
     return Rect(name,
-                nlohmann::json::array({{{"type", "Image"}, {"RaycastTarget", true}},
-                 {{"type", "Button"}},
-                 {{"type", "SettingsToggle"},
-                  {"_button", {{"ref", "Canvas/Panel/" + name}}},
-                  {"_toggleBackground", {{"ref", "Canvas/Panel/" + name}, {"component", "Image"}}},
-                  {"_toggle", {{"ref", "Canvas/Panel/" + name + "/Knob"}, {"component", "Image"}}}}}),
+                nlohmann::json::array(
+                    {{{"type", "Image"}, {"RaycastTarget", true}},
+                     {{"type", "Button"}},
+                     {{"type", "SettingsToggle"},
+                      {"_button", {{"ref", "Canvas/Panel/" + name}}},
+                      {"_toggleBackground", {{"ref", "Canvas/Panel/" + name}, {"component", "Image"}}},
+                      {"_toggle", {{"ref", "Canvas/Panel/" + name + "/Knob"}, {"component", "Image"}}}}}),
                 nlohmann::json::array({Rect("Knob", nlohmann::json::array({{{"type", "Image"}}}))}));
 }
 
@@ -90,46 +92,50 @@ class SettingsTest : public FrameworkTest {
 
     // type: "Settings" or "KVSettings"; the switches live outside the link column.
     void LoadPanel(const std::string& type, nlohmann::json extra = nlohmann::json::object()) {
-        nlohmann::json panel = {{"type", type},
-                                {"_backgroundButton", {{"ref", "Canvas/Panel/Background"}}},
-                                {"_privacyPoliciesButton", {{"ref", "Canvas/Panel/Column/Policy"}}},
-                                {"_privacySettingsButton", {{"ref", "Canvas/Panel/Column/Privacy"}}},
-                                {"_dataSettingsButton", {{"ref", "Canvas/Panel/Column/Data"}}},
-                                {"_hapticsButton", {{"ref", "Canvas/Panel/Haptics"}, {"component", "SettingsToggle"}}},
-                                {"_buttonsParent", {{"ref", "Canvas/Panel/Column"}}},
-                                {"_popupBackground", {{"ref", "Canvas/Panel/Frame"}}},
-                                {"_privacyPoliciesURL", "https://example.org/privacy"}};
+        nlohmann::json panel = {
+            {"type", type},
+            {"_backgroundButton", {{"ref", "Canvas/Panel/Background"}}},
+            {"_privacyPoliciesButton", {{"ref", "Canvas/Panel/Column/Policy"}}},
+            {"_privacySettingsButton", {{"ref", "Canvas/Panel/Column/Privacy"}}},
+            {"_dataSettingsButton", {{"ref", "Canvas/Panel/Column/Data"}}},
+            {"_hapticsButton", {{"ref", "Canvas/Panel/Haptics"}, {"component", "SettingsToggle"}}},
+            {"_buttonsParent", {{"ref", "Canvas/Panel/Column"}}},
+            {"_popupBackground", {{"ref", "Canvas/Panel/Frame"}}},
+            {"_privacyPoliciesURL", "https://example.org/privacy"}};
         if (type == "KVSettings") {
             panel["_restoreButton"] = {{"ref", "Canvas/Panel/Column/Restore"}};
             panel["_soundButton"] = {{"ref", "Canvas/Panel/Sound"}, {"component", "SettingsToggle"}};
             panel["_musicButton"] = {{"ref", "Canvas/Panel/Music"}, {"component", "SettingsToggle"}};
         }
         panel.update(extra);
-        nlohmann::json column = nlohmann::json::array({Pressable("Policy"), Pressable("Privacy"), Pressable("Data")});
+        nlohmann::json column =
+            nlohmann::json::array({Pressable("Policy"), Pressable("Privacy"), Pressable("Data")});
         if (type == "KVSettings") column.push_back(Pressable("Restore"));
         nlohmann::json canvas = {
             {"name", "Canvas"},
             {"transform", {{"type", "RectTransform"}}},
             {"components", {{{"type", "Canvas"}, {"ReferenceResolution", {1080, 1920}}}}},
-            {"children",
-             nlohmann::json::array({Rect("Panel", nlohmann::json::array({{{"type", "UIGroup"}}, panel}),
-                                         nlohmann::json::array({Pressable("Background"),
-                                                                Rect("Column", nlohmann::json::array(), column),
-                                                                Rect("Frame"), Switch("Haptics"), Switch("Sound"),
-                                                                Switch("Music")}))})}};
-        WriteScene("scenes/panel",
-                   {{{"name", "States"}, {"components", {{{"type", "GlobalStateManager"}}}}},
-                    {{"name", "Store"}, {"components", {{{"type", "FakeStore"}}}}},
-                    canvas});
+            {"children", nlohmann::json::array({Rect(
+                             "Panel", nlohmann::json::array({{{"type", "UIGroup"}}, panel}),
+                             nlohmann::json::array(
+                                 {Pressable("Background"), Rect("Column", nlohmann::json::array(), column),
+                                  Rect("Frame"), Switch("Haptics"), Switch("Sound"), Switch("Music")}))})}};
+        WriteScene("scenes/panel", {{{"name", "States"}, {"components", {{{"type", "GlobalStateManager"}}}}},
+                                    {{"name", "Store"}, {"components", {{{"type", "FakeStore"}}}}},
+                                    canvas});
         Load("scenes/panel");
         Step(2);
         BaseTemplate::GlobalStateManager::Instance()->CurrentGameState = GameState::GAME;
     }
 
     Settings& Panel() { return *Settings::Instance(); }
-    SceneObject& Find(const std::string& path) { return *engine->ActiveScene()->Find("Canvas/Panel/" + path); }
+    SceneObject& Find(const std::string& path) {
+        return *engine->ActiveScene()->Find("Canvas/Panel/" + path);
+    }
     // Where the column put an element (its anchors and pivot are centred, so this is its offset).
-    float Y(const std::string& path) { return Find(path).GetComponent<RectTransform>()->AnchoredPosition().y; }
+    float Y(const std::string& path) {
+        return Find(path).GetComponent<RectTransform>()->AnchoredPosition().y;
+    }
     std::vector<nlohmann::json> Pulses() { return Recorded("haptics"); }
 
     std::vector<std::string> opened;
