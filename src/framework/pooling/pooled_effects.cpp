@@ -8,13 +8,24 @@
 
 namespace mw::BaseTemplate {
 
+namespace {
+// Every particle system on the object and below it, without building a list (this runs each frame).
+template <class F>
+void ForEachSystem(SceneObject& o, F&& fn) {
+    for (const auto& c : o.Components())
+        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) fn(*ps);
+    for (Transform* child : o.GetTransform().Children()) ForEachSystem(child->Owner(), fn);
+}
+}  // namespace
+
 void PooledEffect::Describe(TypeBuilder<PooledEffect>& t) {
     t.Field("PoolName", &PooledEffect::PoolName);
 }
 
 void PooledEffect::OnLateFrame() {
-    for (const ParticleSystem* ps : Owner().GetComponentsInChildren<ParticleSystem>())
-        if (ps->IsAlive(false)) return;
+    bool alive = false;
+    ForEachSystem(Owner(), [&](ParticleSystem& ps) { alive = alive || ps.IsAlive(false); });
+    if (alive) return;
     if (PoolingManager* pools = PoolingManager::Instance()) {
         pools->FreeInstance(PoolName, &Owner(), false);
     } else {
@@ -26,18 +37,18 @@ SceneObject* PooledEffects::Spawn(Engine& engine, const PrefabRef& prefab, const
     if (!prefab) return nullptr;
     PoolingManager* pools = PoolingManager::Instance();
     if (!pools) return engine.Instantiate(*prefab, position, glm::quat(1, 0, 0, 0));
-    const std::string name = PoolName(*prefab);
+    const std::string& name = PoolName(*prefab);
     if (!pools->CheckPoolExistence(name)) {
         if (!pools->CreatePool(name, prefab, kPoolSize, true)) return nullptr;
     }
     SceneObject* fx = pools->GetInstance(name);
     if (!fx) return nullptr;
     fx->GetTransform().SetPosition(position);
-    for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>()) {
+    ForEachSystem(*fx, [](ParticleSystem& ps) {
         // The pool takes the copy back; the effect's own stop action would destroy or hide it.
-        ps->StopAction = ParticleStopAction::None;
-        ps->Stop(false, true);
-    }
+        ps.StopAction = ParticleStopAction::None;
+        ps.Stop(false, true);
+    });
     PooledEffect* recycler = fx->GetComponent<PooledEffect>();
     if (!recycler) recycler = &fx->AddComponent<PooledEffect>();
     recycler->PoolName = name;

@@ -16,7 +16,8 @@ namespace mw::BaseTemplate {
 
 struct PooledEffects {
     static constexpr int kPoolSize = 6;
-    static std::string PoolName(const Prefab& prefab) { return "fx:" + prefab.Path(); }
+    // The authored object's path: one pool per effect, named without building a string.
+    static const std::string& PoolName(const Prefab& prefab) { return prefab.Path(); }
     // nullptr when the effect cannot be built.
     static SceneObject* Spawn(Engine& engine, const PrefabRef& prefab, const glm::vec3& position);
 };

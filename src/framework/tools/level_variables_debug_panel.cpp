@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/core/scene.h"
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/leveling/leveling_variables.h"
+#include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/devgui/dev_gui.h"
 #include "platform/render/screen.h"
 

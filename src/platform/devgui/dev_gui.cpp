@@ -373,6 +373,8 @@ int Render(std::uint64_t contextId, bool gles, int width, int height, float unsc
 
     ImGui::NewFrame();
     ImDrawList* fg = ImGui::GetForegroundDrawList();
+    // Boxes are backdrops: under the buttons (which are windows), while labels stay on top.
+    ImDrawList* bg = ImGui::GetBackgroundDrawList();
     ImFont* font = ImGui::GetFont();
     const float h = static_cast<float>(height);
     std::vector<std::string>& clicked = s.clicked;
@@ -384,9 +386,9 @@ int Render(std::uint64_t contextId, bool gles, int width, int height, float unsc
         const float size = item.fontSize;
         switch (item.kind) {
             case DevGuiItemKind::Box: {
-                fg->AddRectFilled(min, max, IM_COL32(20, 20, 28, 170), 6);
+                bg->AddRectFilled(min, max, IM_COL32(20, 20, 28, 170), 6);
                 const ImVec2 ts = font->CalcTextSizeA(size, item.rect.width, 0, item.text.c_str());
-                fg->AddText(font, size, ImVec2(min.x + (item.rect.width - ts.x) * 0.5f, min.y + 2),
+                bg->AddText(font, size, ImVec2(min.x + (item.rect.width - ts.x) * 0.5f, min.y + 2),
                             IM_COL32(255, 255, 255, 255), item.text.c_str());
                 break;
             }

@@ -19,6 +19,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "puzzle/marbles/marble_skin_role.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/services/haptics.h"
@@ -116,9 +117,11 @@ void Marble::OnCreate() {
     }
 }
 
+void Marble::AttachSkin(IMarbleSkin* skin) { _skin = BaseTemplate::RoleRef<IMarbleSkin>(skin); }
+
 void Marble::SetFirstMaterial(const AssetRef<Material>& material) {
-    // Only the standard skin shows the colour materials; skins are not part of the scene yet, so
-    // every marble wears the standard one.
+    // Other skins keep their own look through stops, locks and blinks.
+    if (IMarbleSkin* skin = _skin.Get(); skin && !skin->IsStandardSkin()) return;
     if (MeshRenderer* r = _renderer.Get()) r->SetMaterial(0, material);
 }
 
@@ -129,6 +132,7 @@ void Marble::Init(AssetRef<MarbleColor> marbleColor) {
         return;
     }
     SetFirstMaterial(_marbleColor->StandartMateral);
+    if (IMarbleSkin* skin = _skin.Get()) skin->SetColor(_marbleColor);
     if (RigidBody* rb = _rigidbody.Get()) rb->SetConstraints(RigidbodyConstraints::FreezeAll);
     if (TrailRenderer* trail = _trail.Get()) {
         const Color c = _marbleColor->Color;
@@ -209,11 +213,15 @@ void Marble::OnCollisionEnter(const Collision& collision) {
 }
 
 void Marble::SpawnParticle(const glm::vec3& point, float factor) {
-    PrefabRef prefab = Resources::LoadPrefab("collision_feedback");
-    if (!prefab) return;
-    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), prefab, point);
+    if (!_collisionFeedback) _collisionFeedback = Resources::LoadPrefab("collision_feedback");
+    if (!_collisionFeedback) return;
+    SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), _collisionFeedback, point);
     if (!fx) return;
-    fx->SetName(Owner().Name() + "_parts");
+    // A pooled copy that this marble used last already has the name: no new string in steady play.
+    const std::string& own = Owner().Name();
+    const std::string& name = fx->Name();
+    if (!(name.size() == own.size() + 6 && name.starts_with(own) && name.ends_with("_parts")))
+        fx->SetName(own + "_parts");
     ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>();
     if (!ps) return;
     ParticleBurst burst;
@@ -361,7 +369,7 @@ void Marble::End() {
 void Marble::PopEndFX() {
     SceneObject* fx = BaseTemplate::PooledEffects::Spawn(GetEngine(), EndFX, GetTransform().Position());
     if (!fx) return;
-    for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>()) ps->Play(false);
+    if (ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>()) ps->Play(true);
 }
 
 void Marble::Haptic1() {

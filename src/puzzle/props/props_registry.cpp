@@ -4,6 +4,8 @@
 
 #include "platform/core/command_table.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/type_registry_impl.h"
 #include "puzzle/marbles/marble.h"
@@ -11,7 +13,9 @@
 #include "puzzle/props/animation_chariot.h"
 #include "puzzle/props/animation_starter.h"
 #include "puzzle/props/auto_rotate.h"
+#include "puzzle/props/board_assembly.h"
 #include "puzzle/props/level_pools.h"
+#include "puzzle/props/level_snapper.h"
 #include "puzzle/props/ping_pong_scale_tweener.h"
 #include "puzzle/props/ping_pong_translate.h"
 #include "puzzle/props/reset_rigidbody_center.h"
@@ -27,7 +31,7 @@ namespace mw {
 void RegisterPropTypes() {
     RegisterTypes<AnimationStarter, AnimationChariot, AnimateOnTrigger, ShakeObject, ResetRigidbodyCenter,
                   PingPongScaleTweener, SleepOnStart, PingPongTranslate, AutoRotate, UIFollowWorldPosition,
-                  TouchSphereFeedback, SPAWNER_TEST, SmartRaycaster, ColorPool, MaterialPool, PropPool>();
+                  TouchSphereFeedback, SPAWNER_TEST, SmartRaycaster, ColorPool, MaterialPool, PropPool, Module, SnapPoint, Snapable, ColorSetter>();
 }
 
 namespace {
@@ -88,6 +92,17 @@ json ReadProps(Engine& engine, const json&) {
     return out;
 }
 
+// Development builds only: it rewrites a file under assets/scenes.
+json SnapLevel(Engine& engine, const json&) {
+    if (!BuildFlavour::IsDevelopment()) throw CommandError("snap_level is a development-build tool");
+    Scene* scene = engine.ActiveScene();
+    if (!scene) throw CommandError("no scene is loaded");
+    std::vector<std::string> moved;
+    std::string error;
+    if (!LevelSnapper::SnapAndWrite(engine, *scene, moved, error)) throw CommandError(error);
+    return {{"scene", scene->Path()}, {"moved", moved}};
+}
+
 }  // namespace
 
 void RegisterPropCommands() {
@@ -96,6 +111,11 @@ void RegisterPropCommands() {
         "the props' states: rides (marble, position, progress), starters (validCount), triggered "
         "animations, lock parts (locked, angle), movers (phase), pulsers, shakers, rotators",
         ReadProps);
+    CommandTable::Global().Add(
+        "snap_level",
+        "development builds: snaps the loaded scene's modules to each other and its Snapable objects to "
+        "the grid, and writes the new positions back to the scene's file -> moved (object paths)",
+        SnapLevel);
 }
 
 }  // namespace mw

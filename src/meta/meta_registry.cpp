@@ -1,0 +1,92 @@
+#include "meta/meta_registry.h"
+
+#include "meta/inventory/inventory_manager.h"
+#include "meta/skins/marble_skin.h"
+#include "meta/skins/settings_skin_setter.h"
+#include "platform/core/command_table.h"
+#include "platform/core/type_registry_impl.h"
+#include "platform/render/mesh.h"
+
+namespace mw {
+
+namespace {
+
+// The spring skin's body: a marble whose one blend shape squashes it against the board and widens
+// it, so it bounces as it rolls.
+void AddSpringMesh() {
+    std::shared_ptr<Mesh> mesh = MeshFactory::Sphere();
+    BlendShape squash;
+    squash.name = "squash";
+    for (const glm::vec3& p : mesh->positions)
+        squash.deltaPositions.push_back(glm::vec3(p.x * 0.25f, p.y * 0.25f, -p.z * 0.45f));
+    mesh->blendShapes.push_back(std::move(squash));
+    Meshes::Add("marble_spring", std::move(mesh));
+}
+
+}  // namespace
+
+void RegisterMetaTypes() {
+    RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter>();
+    AddSpringMesh();
+}
+
+namespace {
+
+InventoryManager& RequireInventory() {
+    InventoryManager* inventory = InventoryManager::Instance();
+    if (!inventory) throw CommandError("no InventoryManager in the scene");
+    return *inventory;
+}
+
+AssetRef<ItemObject> RequireItem(InventoryManager& inventory, const nlohmann::json& request) {
+    const std::string label = request.value("label", std::string());
+    for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
+        if (item && item->label == label) return item;
+    throw CommandError("no catalogue item labelled \"" + label + "\"");
+}
+
+nlohmann::json ItemJson(const InventoryManager& inventory, const ItemObject& item) {
+    return {{"label", item.label},
+            {"itemType", item.itemType},
+            {"category", item.galleryCategory},
+            {"price", item.price},
+            {"buyingType", EnumNames<BuyingType>::names[static_cast<int>(item.buyingType)]},
+            {"unlocked", inventory.ItemIsUnlocked(item)},
+            {"selected", inventory.ItemIsSelected(item)}};
+}
+
+}  // namespace
+
+void RegisterMetaCommands() {
+    CommandTable& table = CommandTable::Global();
+    table.Add("read_inventory",
+              "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
+              "of each kind and the tasting index",
+              [](Engine&, const nlohmann::json&) -> nlohmann::json {
+                  InventoryManager& inventory = RequireInventory();
+                  nlohmann::json items = nlohmann::json::array();
+                  for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
+                      if (item) items.push_back(ItemJson(inventory, *item));
+                  nlohmann::json selected = nlohmann::json::object();
+                  for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
+                      AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
+                      selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
+                  }
+                  return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
+              });
+    table.Add("unlock_item", "{label}: unlocks a catalogue item", [](Engine&, const nlohmann::json& request) {
+        InventoryManager& inventory = RequireInventory();
+        AssetRef<ItemObject> item = RequireItem(inventory, request);
+        inventory.UnlockItem(*item);
+        return ItemJson(inventory, *item);
+    });
+    table.Add("select_item", "{label}: selects a catalogue item (unlocked or not)",
+              [](Engine&, const nlohmann::json& request) {
+                  InventoryManager& inventory = RequireInventory();
+                  AssetRef<ItemObject> item = RequireItem(inventory, request);
+                  inventory.SelectItem(*item, false);
+                  return ItemJson(inventory, *item);
+              });
+}
+
+}  // namespace mw
