@@ -150,9 +150,11 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
     if (!options.search) return probe;
 
     probe.searched = true;
+    // Shorter than the solution's presses; cheaper than its moves (a press can make more than one).
     const int designer = probe.solution.moves;
-    for (int length = 1; length < designer; ++length) {
-        for (const auto& presses : SearchGrid(length)) {
+    const int length = own.empty() ? designer : static_cast<int>(own.size());
+    for (int shorter = 1; shorter < length; ++shorter) {
+        for (const auto& presses : SearchGrid(shorter)) {
             ++probe.sequencesTried;
             if (WinsCheaper(PlayLevel(assetsDir, scene, &presses, kSearchLimits), designer))
                 probe.cheaperWins.push_back(Describe(presses));

@@ -2,7 +2,7 @@
 
 #include "framework/remote/publisher_values.h"
 #include "framework/remote/remote.h"
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 #include "platform/services/remote_config.h"
 
 namespace mw::test {

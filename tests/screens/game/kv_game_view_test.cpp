@@ -70,6 +70,9 @@ struct RowCase {
     std::vector<float> xs;
     float parentWidth;
 };
+// gtest would print the raw bytes (the vector's pointer among them), so the listed name would change
+// from one test discovery to the next.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.stops << " stops"; }
 
 class SlotRowTest : public GameViewTest, public ::testing::WithParamInterface<RowCase> {};
 

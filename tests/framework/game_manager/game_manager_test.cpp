@@ -7,7 +7,7 @@
 #include "framework/leveling/stored_level.h"
 #include "framework/pipeline/demo_pipeline_test.h"
 #include "framework/state/global_state_manager.h"
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 #include "platform/core/command_table.h"
 #include "platform/core/game_time.h"
 

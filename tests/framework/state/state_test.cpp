@@ -2,7 +2,7 @@
 
 #include "framework/state/global_state_manager.h"
 #include "framework/state/mono_singleton.h"
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 
 namespace mw::test {
 namespace {

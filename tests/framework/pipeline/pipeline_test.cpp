@@ -6,7 +6,7 @@
 #include "framework/pipeline/level_scene_loading.h"
 #include "framework/pipeline/return_reminder.h"
 #include "framework/remote/remote.h"
-#include "framework_fixture.h"
+#include "framework/framework_fixture.h"
 #include "platform/services/remote_config.h"
 
 namespace mw::test {
