@@ -8,9 +8,12 @@
 #include "game/level_checker.h"
 #include "game/replay.h"
 #include "meta/meta_registry.h"
+#include "meta/settings/settings_registry.h"
 #include "monetisation/monetisation_registry.h"
+#include "platform/audio/audio.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/engine.h"
+#include "platform/ui/button.h"
 #include "puzzle/cameras/cameras_registry.h"
 #include "puzzle/levels/level_solution.h"
 #include "puzzle/props/props_registry.h"
@@ -63,6 +66,10 @@ void RegisterAll() {
     RegisterMetaCommands();
     RegisterMonetisationTypes();
     RegisterMonetisationCommands();
+    RegisterSettingsTypes();
+    RegisterSettingsCommands();
+    // Every press of every canvas button of the game makes the same soft click.
+    Button::SetPressListener([](Button& button) { button.GetEngine().GetModule<Audio>().Play("button", 0.7f); });
 }
 
 GameSetup MakeGameSetup() {

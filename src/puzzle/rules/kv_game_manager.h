@@ -103,6 +103,7 @@ class KVGameManager : public BaseTemplate::GameManager {
 
   private:
     void FindSpawners();
+    void UpdateRollSound(bool frozen);
     bool InCannonMode() const;
     const KVLevelVariable* Variables() const;
     BaseTemplate::GameState CurrentState() const;
