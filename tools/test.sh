@@ -9,14 +9,14 @@ cd "$(dirname "$0")/.."
 cmake --preset dev
 cmake --build --preset dev -j "$(nproc)"
 ctest --preset dev -j "$(nproc)"
+cmake --preset release
+cmake --build --preset release -j "$(nproc)" --target marbleway
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+./build/release/marbleway --check-levels --search --seeds 1 --data-dir "$data"
 # A short run of each fuzz target, so a regression in reading outside input fails here too.
 if command -v clang++ >/dev/null 2>&1; then
   for target in json scene prefs service_files driver; do
     MW_FUZZ_BUILD_JOBS="$(nproc)" ./tools/fuzz.sh "$target" 15
   done
 fi
-cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target marbleway
-data="$(mktemp -d)"
-trap 'rm -rf "$data"' EXIT
-./build/release/marbleway --check-levels --search --seeds 1 --data-dir "$data"
