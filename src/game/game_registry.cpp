@@ -5,6 +5,7 @@
 #include "framework/framework_registry.h"
 #include "game/autoplay.h"
 #include "game/level_checker.h"
+#include "meta/meta_registry.h"
 #include "monetisation/monetisation_registry.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/engine.h"
@@ -37,6 +38,8 @@ void RegisterAll() {
     RegisterScreenTypes();
     RegisterScreenCommands();
     RegisterLevelTypes();
+    RegisterMetaTypes();
+    RegisterMetaCommands();
     RegisterMonetisationTypes();
     RegisterMonetisationCommands();
 }
