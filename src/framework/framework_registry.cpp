@@ -2,6 +2,7 @@
 
 #include "framework/game_manager/game_manager.h"
 #include "framework/game_manager/ui_manager.h"
+#include "framework/items/item_object.h"
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/leveling/leveling_variables.h"
 #include "framework/pipeline/advanced_entry_loader.h"
@@ -25,7 +26,7 @@ void RegisterFrameworkTypes() {
     RegisterTypes<GlobalStateManager, GameManager, UIManager, LevelPipelineScriptable, LevelingVariablesBase,
                   KVLevelVariable, KVLevelManager, AdvancedEntryLoader, KVEntryLoader, DemoPipeLineTest,
                   Remote, ReLoader, PoolingManager, DelayedPoolRecycle, DelayedDestroy, PooledEffect,
-                  LevelVariablesDebugPanel>();
+                  LevelVariablesDebugPanel, ItemObject, AmbiantColorsPalette>();
 }
 
 }  // namespace mw

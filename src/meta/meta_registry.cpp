@@ -1,50 +1,96 @@
 #include "meta/meta_registry.h"
 
-#include <nlohmann/json.hpp>
-
-#include "framework/game_manager/game_manager.h"
+#include "meta/inventory/inventory_manager.h"
+#include "meta/skins/marble_skin.h"
+#include "meta/skins/settings_skin_setter.h"
 #include "meta/worlds/world_unlock.h"
+#include "meta/worlds/worlds_commands.h"
 #include "meta/worlds/worlds_details.h"
 #include "platform/core/command_table.h"
-#include "platform/core/engine.h"
 #include "platform/core/type_registry_impl.h"
-#include "platform/prefs/preference_store.h"
+#include "platform/render/mesh.h"
 
 namespace mw {
 
-void RegisterMetaTypes() {
-    RegisterTypes<WorldsDetails, WorldUnlock>();
+namespace {
+
+// The spring skin's body: a marble whose one blend shape squashes it against the board and widens
+// it, so it bounces as it rolls.
+void AddSpringMesh() {
+    std::shared_ptr<Mesh> mesh = MeshFactory::Sphere();
+    BlendShape squash;
+    squash.name = "squash";
+    for (const glm::vec3& p : mesh->positions)
+        squash.deltaPositions.push_back(glm::vec3(p.x * 0.25f, p.y * 0.25f, -p.z * 0.45f));
+    mesh->blendShapes.push_back(std::move(squash));
+    Meshes::Add("marble_spring", std::move(mesh));
 }
 
+}  // namespace
+
+void RegisterMetaTypes() {
+    RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, WorldsDetails, WorldUnlock>();
+    AddSpringMesh();
+}
+
+namespace {
+
+InventoryManager& RequireInventory() {
+    InventoryManager* inventory = InventoryManager::Instance();
+    if (!inventory) throw CommandError("no InventoryManager in the scene");
+    return *inventory;
+}
+
+AssetRef<ItemObject> RequireItem(InventoryManager& inventory, const nlohmann::json& request) {
+    const std::string label = request.value("label", std::string());
+    for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
+        if (item && item->label == label) return item;
+    throw CommandError("no catalogue item labelled \"" + label + "\"");
+}
+
+nlohmann::json ItemJson(const InventoryManager& inventory, const ItemObject& item) {
+    return {{"label", item.label},
+            {"itemType", item.itemType},
+            {"category", item.galleryCategory},
+            {"price", item.price},
+            {"buyingType", EnumNames<BuyingType>::names[static_cast<int>(item.buyingType)]},
+            {"unlocked", inventory.ItemIsUnlocked(item)},
+            {"selected", inventory.ItemIsSelected(item)}};
+}
+
+}  // namespace
+
 void RegisterMetaCommands() {
-    CommandTable::Global().Add(
-        "read_worlds",
-        "the worlds: mode (\"worldsSetup\"), level count per world, the world the current level leads to, "
-        "the gauge's progress through the block, and each world's name with its ready and unlocked marks",
-        [](Engine& engine, const nlohmann::json&) -> nlohmann::json {
-            WorldUnlock* worlds = WorldUnlock::Instance();
-            if (!worlds) throw CommandError("no WorldUnlock in the scene");
-            PreferenceStore& prefs = engine.Prefs();
-            auto* gm = BaseTemplate::GameManager::Instance();
-            const int level = gm ? gm->CurrentLevel() : 0;
-            const int r = prefs.GetInt("On_Retry", 0) == 1 ? 1 : 0;
-            const int per = worlds->LevelPerWorld();
-            nlohmann::json list = nlohmann::json::array();
-            for (int i = 0; i < worlds->WorldCount(); ++i) {
-                list.push_back({{"name", worlds->World(i)->WorldLabel},
-                                {"background", worlds->World(i)->BackgroundItemObject},
-                                {"ready", prefs.GetInt(WorldUnlock::ReadyKey(i), 0) != 0},
-                                {"unlocked", prefs.GetInt(WorldUnlock::UnlockedKey(i), 0) != 0}});
-            }
-            return {{"worldsSetup", prefs.GetInt("worldsSetup", 0)},
-                    {"levelPerWorld", per},
-                    {"currentLevel", level},
-                    {"worldToUnlock", worlds->GetWorldToUnlock(-1)},
-                    {"gauge", static_cast<double>(((level - r) % per + per) % per) / per},
-                    {"lastUnlocked", prefs.GetInt("last_unlocked_world", -1)},
-                    {"bannerRunning", worlds->Running()},
-                    {"worlds", list}};
-        });
+    RegisterWorldCommands();
+    CommandTable& table = CommandTable::Global();
+    table.Add("read_inventory",
+              "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
+              "of each kind and the tasting index",
+              [](Engine&, const nlohmann::json&) -> nlohmann::json {
+                  InventoryManager& inventory = RequireInventory();
+                  nlohmann::json items = nlohmann::json::array();
+                  for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
+                      if (item) items.push_back(ItemJson(inventory, *item));
+                  nlohmann::json selected = nlohmann::json::object();
+                  for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
+                      AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
+                      selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
+                  }
+                  return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
+              });
+    table.Add("unlock_item", "{label}: unlocks a catalogue item", [](Engine&, const nlohmann::json& request) {
+        InventoryManager& inventory = RequireInventory();
+        AssetRef<ItemObject> item = RequireItem(inventory, request);
+        inventory.UnlockItem(*item);
+        return ItemJson(inventory, *item);
+    });
+    table.Add("select_item", "{label}: selects a catalogue item (unlocked or not)",
+              [](Engine&, const nlohmann::json& request) {
+                  InventoryManager& inventory = RequireInventory();
+                  AssetRef<ItemObject> item = RequireItem(inventory, request);
+                  inventory.SelectItem(*item, false);
+                  return ItemJson(inventory, *item);
+              });
 }
 
 }  // namespace mw

@@ -1,11 +1,9 @@
 #pragma once
-// What the meta layer registers with the engine. Called by the game's registry (and by tests)
-// before any engine is created.
+// Registration of the meta game's types and automation-driver commands.
 namespace mw {
 
-// The world list and the world banner.
 void RegisterMetaTypes();
-// Automation-driver commands: "read_worlds".
+// "read_inventory", "unlock_item", "select_item", "read_worlds" (see docs/automation.md).
 void RegisterMetaCommands();
 
 }  // namespace mw

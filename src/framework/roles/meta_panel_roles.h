@@ -48,6 +48,13 @@ class ISuccessScreenPanels {
     virtual void UseAlternativeSecondScreen(SecondScreen screen) = 0;
 };
 
+// The world gauge placed on the success screen; it plays when the screen shows.
+class IWorldGauge {
+  public:
+    virtual ~IWorldGauge() = default;
+    virtual void Play() = 0;
+};
+
 // The bonus-level image of the success screen.
 class IBonusLevelImage {
   public:

@@ -1,6 +1,7 @@
 #include "meta/worlds/world_unlock.h"
 
 #include "framework/game_manager/game_manager.h"
+#include "framework/roles/inventory_roles.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -135,10 +136,21 @@ void WorldUnlock::SetFlash() {
 }
 
 void WorldUnlock::ApplyBackground(const WorldDetail& world) {
-    // The inventory selects the item and the board takes its palette; until a scene carries the
-    // inventory the world is still marked, so the palette follows once it does.
-    Log::Info("WorldUnlock: world \"" + world.WorldLabel + "\" brings background item \"" +
-              world.BackgroundItemObject + "\"");
+    // The board takes the palette of the selected background item.
+    IInventory* inventory = FindPartner<IInventory>();
+    if (!inventory) {
+        Log::Warning("WorldUnlock: no inventory in the scene; world \"" + world.WorldLabel +
+                     "\" is marked but its background stays as it is");
+        return;
+    }
+    AssetRef<ItemObject> item = inventory->GetItemByName(world.BackgroundItemObject);
+    if (!item) {
+        Log::Warning("WorldUnlock: world \"" + world.WorldLabel + "\" names no catalogue item \"" +
+                     world.BackgroundItemObject + "\"");
+        return;
+    }
+    inventory->UnlockItem(*item);
+    inventory->SelectItem(*item, false);
 }
 
 void WorldUnlock::SetWorldSkin() {

@@ -24,6 +24,9 @@ struct AppOptions {
     double frameDelta = 1.0 / 60.0;                // virtual frame time of headless runs
 };
 
+// The longest run the command line may ask for: the int range of frames (over a year at 60 a second).
+inline constexpr long kMaxRunFrames = 2147483647;
+
 // What the game adds to the command line: its name (the program name, the version line and the data
 // folder's name), the first line of --help, and on/off options of its own ("--name" and help text).
 struct GameCommandLine {

@@ -84,7 +84,7 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
         options.dataDir.empty() ? DefaultDataFolder(setup.commandLine.name) : std::filesystem::path(options.dataDir);
     engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));
     engine.SetDataFolder(dataDir);
-    engine.LoadBuildOrder();
+    const bool buildOrderRead = engine.LoadBuildOrder();
     engine.GetModule<FrameComposer>();  // keeps the canvas at the screen's size from the first frame
     engine.GetModule<ColliderPicking>();
     Services& services = engine.GetModule<Services>();
@@ -100,6 +100,12 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
 
     if (!options.scene.empty()) {
         engine.LoadScene(options.scene);
+    } else if (!buildOrderRead || engine.BuildOrder().empty()) {
+        // Nothing to start with: saying so beats a silent run of an empty world that exits 0.
+        Log::Error("Application : " + (engine.Assets().Root() / "build.json").string() +
+                   (buildOrderRead ? " lists no scene" : " cannot be read") + "; nothing to start");
+        engine.Shutdown();
+        return 1;
     } else {
         engine.LoadScene(0);
     }

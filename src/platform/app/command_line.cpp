@@ -1,7 +1,11 @@
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <deque>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "platform/app/app_options.h"
 
@@ -12,11 +16,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
     app.set_version_flag("--version", game.name + " " + MW_VERSION);
     app.add_flag("--headless", out.headless, "Run without a window, on a virtual clock");
     // The last of repeated options wins, so wrapper scripts can give defaults that callers override.
-    app.add_option("--frames", out.frames, "Stop after N frames")
-        ->check(CLI::NonNegativeNumber)
+    // Read as text and checked here: a number that overflows, or nan, would make a run that never ends.
+    std::string frames, seconds;
+    app.add_option("--frames", frames, "Stop after N frames")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("--seconds", out.seconds, "Stop after S seconds")
-        ->check(CLI::NonNegativeNumber)
+    app.add_option("--seconds", seconds, "Stop after S seconds")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--data-dir", out.dataDir, "Folder for saved data (default: $XDG_DATA_HOME/" + game.name + ")");
     app.add_option("--assets", out.assetsDir, "Folder of the game's authored data (default: the build's assets/)")
@@ -36,6 +40,38 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    const auto refuse = [](const std::string& message) {
+        std::cerr << message << "\n";
+        return 2;
+    };
+    if (!frames.empty()) {
+        long n = -1;
+        const auto [end, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
+        if (ec != std::errc() || end != frames.data() + frames.size() || n < 0 || n > kMaxRunFrames)
+            return refuse("--frames expects a whole number from 0 to " + std::to_string(kMaxRunFrames) + ", got \"" +
+                          frames + "\"");
+        out.frames = n;
+    }
+    if (!seconds.empty()) {
+        double s = -1;
+        const auto [end, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), s);
+        const double maxSeconds = static_cast<double>(kMaxRunFrames) * out.frameDelta;
+        if (ec != std::errc() || end != seconds.data() + seconds.size() || !std::isfinite(s) || s < 0 ||
+            s > maxSeconds)
+            return refuse("--seconds expects a number of seconds from 0 to " + std::to_string(static_cast<long>(maxSeconds)) +
+                          ", got \"" + seconds + "\"");
+        out.seconds = s;
+    }
+    if (app.count("--data-dir") > 0 && out.dataDir.empty())
+        return refuse("--data-dir needs a folder; an empty one would mean the player's own saved data");
+    if (!out.script.empty() && out.script != "-") {
+        std::error_code ec;
+        const auto status = std::filesystem::status(out.script, ec);
+        if (status.type() == std::filesystem::file_type::not_found)
+            return refuse("--script: no file \"" + out.script + "\"");
+        if (status.type() == std::filesystem::file_type::directory)
+            return refuse("--script: \"" + out.script + "\" is a folder, not a script file");
     }
     for (std::size_t i = 0; i < game.flags.size(); ++i)
         if (given[i]) out.gameFlags.insert(game.flags[i].name);

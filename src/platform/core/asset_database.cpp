@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/confined_path.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/json_reader.h"
@@ -40,25 +41,11 @@ std::optional<nlohmann::json> AssetDatabase::ReadJson(std::string_view relativeF
 }
 
 std::optional<fs::path> AssetDatabase::Confine(std::string_view folder, std::string_view relativePath) const {
-    const std::string rel(relativePath);
-    const fs::path p(rel);
-    bool bad = rel.empty() || p.is_absolute() || rel.find('\\') != std::string::npos ||
-               rel.find('\0') != std::string::npos;
-    for (const auto& part : p)
-        if (part == "..") bad = true;
-    const fs::path base = _root / fs::path(folder);
-    std::error_code ec;
-    const fs::path canonicalBase = fs::weakly_canonical(base, ec);
-    const fs::path full = fs::weakly_canonical(base / p, ec);
-    if (!bad && !ec) {
-        // Links may still point out of the folder: compare the resolved paths.
-        auto [b, f] = std::mismatch(canonicalBase.begin(), canonicalBase.end(), full.begin(), full.end());
-        bad = b != canonicalBase.end();
-    }
-    if (bad || ec) {
-        Log::Error("Resources : refused path \"" + rel + "\": it leaves " + std::string(folder) + "/");
-        return std::nullopt;
-    }
+    std::string why;
+    auto full = ConfinePath(_root / fs::path(folder), relativePath, why);
+    if (!full)
+        Log::Error("Resources : refused path \"" + std::string(relativePath) + "\": it leaves " + std::string(folder) +
+                   "/ (" + why + ")");
     return full;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/render/capture.h"
 
+#include "platform/core/confined_path.h"
+
 #include <algorithm>
 #include <cmath>
 #include <system_error>
@@ -64,18 +66,16 @@ std::optional<RgbaImage> Capture::TransparentCameraImage(Camera& camera, int wid
 
 std::optional<std::filesystem::path> Capture::SafeOutputPath(std::string_view requested,
                                                              const std::filesystem::path& root) {
-    const std::filesystem::path p(requested);
-    auto refuse = [&](const char* why) -> std::optional<std::filesystem::path> {
-        Log::Error("Capture : refused file \"" + std::string(requested) + "\": " + why);
-        return std::nullopt;
-    };
-    if (requested.empty()) return refuse("empty name");
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
-        return refuse("absolute paths are not allowed");
-    for (const auto& part : p)
-        if (part == "..") return refuse("\"..\" is not allowed");
-    if (p.extension() != ".png") return refuse("the name must end in .png");
-    return root / p;
+    std::string why;
+    if (!std::string_view(requested).ends_with(".png")) {
+        why = "the name must end in .png";
+    } else if (auto path = ConfinePath(root, requested, why)) {
+        return path;
+    }
+    std::string shown(requested);
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    Log::Error("Capture : refused file \"" + shown + "\": " + why);
+    return std::nullopt;
 }
 
 }  // namespace mw

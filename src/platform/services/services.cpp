@@ -50,9 +50,9 @@ void LoadStoreListings(SimulatedPurchasing& store, const std::filesystem::path& 
         ProductMetadata m;
         m.localizedPrice = entry["price"].get<double>();
         m.isoCurrencyCode = entry["currency"].get<std::string>();
-        auto text = [&](const char* key, const std::string& def) {
-            auto it = entry.find(key);
-            return it != entry.end() && it->is_string() ? it->get<std::string>() : def;
+        auto text = [&e = entry](const char* key, const std::string& def) {
+            auto it = e.find(key);
+            return it != e.end() && it->is_string() ? it->get<std::string>() : def;
         };
         m.localizedTitle = text("title", id);
         m.localizedDescription = text("description", "");

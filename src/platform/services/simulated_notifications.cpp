@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_number.h"
 #include "platform/core/log.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/service_files.h"
@@ -69,7 +71,11 @@ void SimulatedNotifications::Load() {
     try {
         for (auto& e : json->value("reminders", nlohmann::json::array())) {
             ScheduledReminder r;
-            r.id = e.at("id").get<int>();
+            const auto id = CheckedNumber<int>(e.at("id"));
+            // Ids count up from the largest one kept, so the largest int has no successor.
+            if (!id || *id < 1 || *id == std::numeric_limits<int>::max())
+                throw nlohmann::json::other_error::create(501, "a reminder id is out of range", &e);
+            r.id = *id;
             r.request.title = e.value("title", "");
             r.request.text = e.value("text", "");
             r.request.smallIcon = e.value("smallIcon", "");
@@ -91,8 +97,7 @@ void SimulatedNotifications::Save() const {
     if (_file.empty()) return;
     nlohmann::json j{{"reminders", nlohmann::json::array()}};
     for (const ScheduledReminder& r : _pending) j["reminders"].push_back(ToJson(r));
-    WriteFileAtomically(_file, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
-                        "SimulatedNotifications");
+    _writer.Save(_file, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace mw

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/services/notifications.h"
+#include "platform/services/service_files.h"
 #include "platform/services/service_scheduler.h"
 
 namespace mw {
@@ -32,6 +33,8 @@ class SimulatedNotifications final : public INotifications {
     const ServiceScheduler& _scheduler;
     EventRecorder* _recorder;
     std::filesystem::path _file;
+    // Saving is part of keeping the reminders, not of changing them, hence mutable.
+    mutable ServiceFileWriter _writer{"SimulatedNotifications"};
     std::vector<ScheduledReminder> _pending;
     int _nextId = 1;
 };

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/durable_file.h"
+#include "platform/core/json_number.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/log.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/service_files.h"
@@ -369,34 +375,76 @@ void SimulatedPurchasing::RestoreTransactions(std::function<void(bool success)> 
 
 // ---- the store's memory ----
 
+namespace {
+struct StoreFile {
+    std::uint64_t nextTransaction = 1;
+    std::vector<std::pair<std::string, std::string>> receipts;
+    std::vector<std::tuple<std::string, std::string, bool>> unfinished;
+};
+
+// The parsed copy, or nullopt with `why` when it cannot be used as a whole.
+std::optional<StoreFile> ParseStore(const std::string& text, std::string& why) {
+    auto json = ParseJson(text, &why);
+    if (!json) return std::nullopt;
+    if (!json->is_object()) {
+        why = "not an object";
+        return std::nullopt;
+    }
+    StoreFile s;
+    try {
+        if (auto n = json->find("nextTransaction"); n != json->end()) {
+            const auto next = CheckedNumber<std::uint64_t>(*n);
+            if (!next) throw std::invalid_argument("nextTransaction is not a whole number");
+            s.nextTransaction = std::max<std::uint64_t>(*next, 1);
+        }
+        for (const auto& r : json->value("receipts", nlohmann::json::array()))
+            s.receipts.emplace_back(r.at("product").get<std::string>(), r.at("transaction").get<std::string>());
+        for (const auto& u : json->value("unfinished", nlohmann::json::array()))
+            s.unfinished.emplace_back(u.at("product").get<std::string>(), u.at("transaction").get<std::string>(),
+                                      u.value("pending", false));
+    } catch (const std::exception& e) {
+        why = e.what();
+        return std::nullopt;
+    }
+    return s;
+}
+}  // namespace
+
 void SimulatedPurchasing::Load() {
     if (_file.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(_file, ec)) return;
-    auto json = ReadJsonFile(_file, kWho);
-    auto corrupt = [&] {
-        // Kept aside rather than overwritten by the next purchase.
-        std::filesystem::path aside = _file;
-        aside += ".corrupt";
-        std::filesystem::rename(_file, aside, ec);
-        Log::Error("SimulatedPurchasing : the store's file was unreadable; moved to " + aside.string() +
-                   " and starting with no receipts");
-    };
-    if (!json || !json->is_object()) return corrupt();
-    try {
-        _nextTransaction = json->value("nextTransaction", std::uint64_t{1});
-        for (auto& r : json->value("receipts", nlohmann::json::array()))
-            _receipts.push_back({r.at("product").get<std::string>(), r.at("transaction").get<std::string>()});
-        for (auto& u : json->value("unfinished", nlohmann::json::array()))
-            _unfinished.push_back({u.at("product").get<std::string>(), u.at("transaction").get<std::string>(),
-                                   u.value("pending", false)});
-    } catch (const nlohmann::json::exception&) {
-        _receipts.clear();
-        _unfinished.clear();
-        _nextTransaction = 1;
-        return corrupt();
+    const std::filesystem::path backup = BackupPathOf(_file);
+    std::vector<std::string> problems;
+    for (const std::filesystem::path& copy : {_file, backup}) {
+        std::string text, why;
+        const auto status = RealFileOps().ReadAll(copy, text, why);
+        if (status == FileOps::ReadStatus::Missing) continue;
+        std::optional<StoreFile> store;
+        if (status == FileOps::ReadStatus::Ok) store = ParseStore(text, why);
+        if (!store) {
+            // Kept aside rather than overwritten by the next purchase: it may be the only record of one.
+            std::string moveWhy;
+            const auto aside = SetAsideDamaged(RealFileOps(), copy, moveWhy);
+            problems.push_back(copy.filename().string() + " is unreadable (" + why + "), " +
+                               (aside ? "kept as " + aside->filename().string() : "cannot move it aside: " + moveWhy));
+            continue;
+        }
+        _nextTransaction = store->nextTransaction;
+        for (auto& [product, transaction] : store->receipts) _receipts.push_back({product, transaction});
+        for (auto& [product, transaction, pending] : store->unfinished)
+            _unfinished.push_back({product, transaction, pending});
+        _primaryGood = copy == _file;
+        if (!problems.empty()) {
+            Log::Error(std::string(kWho) + " : " + problems.front() + "; restored the receipts of the previous copy");
+            // The damaged file is gone from its place: write the restored receipts there now.
+            Save();
+        }
+        return;
     }
-    if (_nextTransaction < 1) _nextTransaction = 1;
+    if (!problems.empty()) {
+        std::string line = std::string(kWho) + " : ";
+        for (std::size_t i = 0; i < problems.size(); ++i) line += (i ? "; " : "") + problems[i];
+        Log::Error(line + "; starting with no receipts");
+    }
 }
 
 void SimulatedPurchasing::Save() {
@@ -409,7 +457,9 @@ void SimulatedPurchasing::Save() {
     for (const Unfinished& u : _unfinished)
         j["unfinished"].push_back(
             {{"product", u.product}, {"transaction", u.transaction}, {"pending", u.pending}});
-    WriteFileAtomically(_file, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), kWho);
+    // The file written last is known good, so it may become the previous copy.
+    if (_writer.Save(_file, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), _primaryGood))
+        _primaryGood = true;
 }
 
 }  // namespace mw

@@ -1,7 +1,8 @@
 #pragma once
 // SimulatedPurchasing: a store without a server. Purchases ask the player to confirm in a simulated
 // dialog (or follow a scripted outcome). The store's memory lives in the data folder
-// (purchases.json, written atomically): the receipts of non-consumables, so ownership survives a
+// (purchases.json, written atomically, with purchases.json.bak the previous good copy that a damaged
+// file falls back to): the receipts of non-consumables, so ownership survives a
 // restart, and a journal of purchases not yet finished by the game, which are handed to the listener
 // again, once, at the next start.
 #include <deque>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/services/purchasing.h"
+#include "platform/services/service_files.h"
 #include "platform/services/service_scheduler.h"
 #include "platform/services/simulated_screen.h"
 
@@ -105,6 +107,9 @@ class SimulatedPurchasing final : public IPurchasing {
     std::vector<Unfinished> _unfinished;
 
     std::optional<SimulatedScreen> _dialog;
+    // purchases.json was read or written whole, so the next save may keep it as purchases.json.bak.
+    bool _primaryGood = false;
+    ServiceFileWriter _writer{"SimulatedPurchasing"};
 };
 
 }  // namespace mw

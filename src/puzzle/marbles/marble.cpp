@@ -19,6 +19,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "puzzle/marbles/marble_skin_role.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/services/haptics.h"
@@ -116,9 +117,11 @@ void Marble::OnCreate() {
     }
 }
 
+void Marble::AttachSkin(IMarbleSkin* skin) { _skin = BaseTemplate::RoleRef<IMarbleSkin>(skin); }
+
 void Marble::SetFirstMaterial(const AssetRef<Material>& material) {
-    // Only the standard skin shows the colour materials; skins are not part of the scene yet, so
-    // every marble wears the standard one.
+    // Other skins keep their own look through stops, locks and blinks.
+    if (IMarbleSkin* skin = _skin.Get(); skin && !skin->IsStandardSkin()) return;
     if (MeshRenderer* r = _renderer.Get()) r->SetMaterial(0, material);
 }
 
@@ -129,6 +132,7 @@ void Marble::Init(AssetRef<MarbleColor> marbleColor) {
         return;
     }
     SetFirstMaterial(_marbleColor->StandartMateral);
+    if (IMarbleSkin* skin = _skin.Get()) skin->SetColor(_marbleColor);
     if (RigidBody* rb = _rigidbody.Get()) rb->SetConstraints(RigidbodyConstraints::FreezeAll);
     if (TrailRenderer* trail = _trail.Get()) {
         const Color c = _marbleColor->Color;

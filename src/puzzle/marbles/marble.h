@@ -12,12 +12,14 @@
 
 #include "platform/core/asset_database.h"
 #include "platform/core/component.h"
+#include "framework/roles/role_ref.h"
 #include "platform/core/ref.h"
 #include "puzzle/marbles/marble_color.h"
 
 namespace mw {
 
 class Animator;
+class IMarbleSkin;
 class MarbleStop;
 class MeshRenderer;
 class ParticleSystem;
@@ -68,6 +70,8 @@ class Marble : public Component {
     // ---- operations ----
     // A spawner's fresh marble: takes the colour, freezes it (all constraints), colours the trail.
     void Init(AssetRef<MarbleColor> marbleColor);
+    // Called by the skin component among the marble's children when it is created.
+    void AttachSkin(IMarbleSkin* skin);
     // Releases the marble with a downward kick; it becomes launched 1 s (game clock) later.
     virtual void Launch(bool cannonMode);
     // Velocity += world down x StartForce (StartForceCannon in cannon mode).
@@ -121,6 +125,7 @@ class Marble : public Component {
 
   private:
     void SetFirstMaterial(const AssetRef<Material>& material);
+    BaseTemplate::RoleRef<IMarbleSkin> _skin;
     float NextBlinkDelay() const;
 
     Ref<ParticleSystem> _lockedParticle;

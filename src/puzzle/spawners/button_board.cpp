@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/roles/inventory_roles.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
@@ -22,6 +23,7 @@ const glm::vec3 kCannonTilt{-23, 0, 0};
 void ButtonBoard::Describe(TypeBuilder<ButtonBoard>& t) {
     t.Field("_buttonPrefab", &ButtonBoard::_buttonPrefab);
     t.Field("_buttonCannonPrefab", &ButtonBoard::_buttonCannonPrefab);
+    t.Field("_cannonSkin", &ButtonBoard::_cannonSkin);
     t.Field("_buttonBaseOffset", &ButtonBoard::_buttonBaseOffset);
     t.Field("_renderer", &ButtonBoard::_renderer);
 }
@@ -62,6 +64,24 @@ void ButtonBoard::OnStart() {
             {_buttonBaseOffset.x + ButtonOffsetX(i, n), _buttonBaseOffset.y, _buttonBaseOffset.z});
         _buttons.emplace_back(button);
     }
+}
+
+void ButtonBoard::OnPhysicsStep() {
+    if (PuzzleContext::CannonModeLevels() > 0) {
+        if (_cannonSkin) SetSkin(*_cannonSkin);
+        return;
+    }
+    IInventory* inventory = FindPartner<IInventory>();
+    IBoardPalettes* palettes = FindPartner<IBoardPalettes>();
+    if (!inventory || !palettes) return;
+    AssetRef<ItemObject> item = inventory->GetSelectedItem(ItemObject::kBackground);
+    if (!item || item->label == _currentSkinLabel) return;
+    if (AssetRef<AmbiantColorsPalette> palette = palettes->GetPalette(item->label)) SetSkin(*palette);
+    _currentSkinLabel = item->label;
+}
+
+void ButtonBoard::SetSkin(const AmbiantColorsPalette& palette) {
+    if (MeshRenderer* r = _renderer.Get(); r && palette.Tube) r->SetMaterial(0, palette.Tube);
 }
 
 }  // namespace mw

@@ -16,6 +16,7 @@
 namespace mw {
 
 class EmitterButton;
+class AmbiantColorsPalette;
 class MeshRenderer;
 
 class ButtonBoard : public BaseTemplate::MonoSingleton<ButtonBoard> {
@@ -30,13 +31,17 @@ class ButtonBoard : public BaseTemplate::MonoSingleton<ButtonBoard> {
     // The buttons made on the first frame, left to right.
     const std::vector<Ref<EmitterButton>>& Buttons() const { return _buttons; }
 
+    void SetSkin(const AmbiantColorsPalette& palette);
+
     void OnStart() override;
+    void OnPhysicsStep() override;
 
   private:
     PrefabRef _buttonPrefab;
     PrefabRef _buttonCannonPrefab;
     glm::vec3 _buttonBaseOffset{0};
     Ref<MeshRenderer> _renderer;
+    AssetRef<AmbiantColorsPalette> _cannonSkin;
     std::string _currentSkinLabel;
     std::vector<Ref<EmitterButton>> _buttons;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/roles/inventory_roles.h"
 #include "framework/leveling/leveling_variables.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
@@ -184,8 +185,40 @@ void MarbleSpawner::OnPhysicsStep() {
         return;
     }
     if (cannonLook && cannonLook->ActiveSelf()) cannonLook->SetActive(false);
-    // The board palette (selected "background" item) is applied here once the inventory and the
-    // palettes are part of the scene; until then the authored mill stays.
+    IInventory* inventory = FindPartner<IInventory>();
+    IBoardPalettes* palettes = FindPartner<IBoardPalettes>();
+    if (!inventory || !palettes) return;
+    AssetRef<ItemObject> item = inventory->GetSelectedItem(ItemObject::kBackground);
+    if (!item || item->label == _currentSkinLabel) return;
+    // A label without a palette is reported by the board's setter; the mill keeps its look.
+    if (AssetRef<AmbiantColorsPalette> palette = palettes->GetPalette(item->label)) SetSkin(*palette);
+    _currentSkinLabel = item->label;
+}
+
+void MarbleSpawner::SetSkin(const AmbiantColorsPalette& palette) {
+    SceneObject* old = _millObject.Get();
+    const PrefabRef& model = palette.EmitterMillPrefab ? palette.EmitterMillPrefab : _defaultMill;
+    SceneObject* mill = old;
+    if (model && old) {
+        Transform* parent = old->GetTransform().Parent();
+        const glm::vec3 at = old->GetTransform().LocalPosition();
+        const glm::quat turn = old->GetTransform().LocalRotation();
+        const glm::vec3 scale = old->GetTransform().LocalScale();
+        mill = GetEngine().Instantiate(*model, parent);
+        if (mill) {
+            mill->SetName("mill");
+            mill->GetTransform().SetLocalPosition(at);
+            mill->GetTransform().SetLocalRotation(turn);
+            mill->GetTransform().SetLocalScale(scale);
+            GetEngine().Destroy(*old);
+            _millObject = mill;
+        } else {
+            mill = old;
+        }
+    }
+    if (palette.EmitterMillPrefab || !mill || !palette.Edge) return;
+    for (MeshRenderer* r : mill->GetComponentsInChildren<MeshRenderer>(true))
+        if (r->Owner().Tag() == "TubeSkinnable") r->SetMaterial(0, palette.Edge);
 }
 
 void MarbleSpawner::OnFrame() {

@@ -18,6 +18,8 @@
 
 namespace mw {
 
+class AmbiantColorsPalette;
+
 class Marble;
 class MarbleDetector;
 class ParticleSystem;
@@ -55,6 +57,9 @@ class MarbleSpawner : public Component {
     MarbleDetector* Detector() const;
     // Where queued marbles wait, head first.
     const std::vector<Ref<Transform>>& WaitingAnchors() const { return _waitingMarbleAnchor; }
+
+    // Dresses the mill in a board palette.
+    void SetSkin(const AmbiantColorsPalette& palette);
 
     void OnCreate() override;
     void OnStart() override;

@@ -68,5 +68,26 @@ TEST(AutomationDriverTest, HeadlessRunStopsAfterTheGivenFrames) {
     EXPECT_NE(RunExecutable("--frames nope").exitCode, 0);
 }
 
+TEST(AutomationDriverTest, CommandLinesThatWouldRunForeverOrMisleadAreRefused) {
+    TempDir dir;
+    const std::string data = " --headless --data-dir " + (dir.Path() / "data").string();
+    dir.Write("assets/build.json", R"({"scenes": []})");
+    const struct {
+        std::string args;
+        int exitCode;
+    } cases[] = {
+        {"--seconds nan" + data, 2},
+        {"--seconds 1e300" + data, 2},
+        {"--seconds -1" + data, 2},
+        {"--frames 99999999999999999999" + data, 2},
+        {"--frames 2.5" + data, 2},
+        {"--script " + dir.Path().string() + data, 2},
+        {"--script " + (dir.Path() / "none.jsonl").string() + data, 2},
+        {"--headless --frames 1 --data-dir \"\"", 2},
+        {"--frames 1 --assets " + (dir.Path() / "assets").string() + data, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunExecutable(c.args).exitCode, c.exitCode) << c.args;
+}
+
 }  // namespace
 }  // namespace mw::test

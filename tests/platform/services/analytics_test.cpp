@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/core/log.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/remote_config.h"
@@ -115,6 +117,51 @@ TEST(EventRecorder, TakeUnreadReturnsOnlyWhatCameSinceTheLastRead) {
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0]["n"], 3);
     EXPECT_EQ(r.Entries().size(), 3u) << "tests still see everything";
+}
+
+}  // namespace
+}  // namespace mw::test
+
+namespace mw::test {
+namespace {
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// /dev/full fails every write with "no space left", as a full disk does.
+TEST(JsonLinesFileTest, AfterAFullDiskTheKeptLinesAreWrittenInOrderOnceSpaceReturns) {
+    TempDir data;
+    const std::filesystem::path file = data.Path() / "analytics.jsonl";
+    const std::filesystem::path real = data.Path() / "real.jsonl";
+    std::filesystem::create_symlink("/dev/full", file);
+    JsonLinesFile lines(file);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) lines.Append({{"n", i}});
+    EXPECT_EQ(lines.PendingLines(), 3u);
+    EXPECT_EQ(log.Count(LogLevel::Error, "cannot append to"), 1u);
+
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(real, file);
+    lines.Append({{"n", 3}});
+    EXPECT_EQ(lines.PendingLines(), 0u);
+    EXPECT_EQ(Lines(real), (std::vector<std::string>{R"({"n":0})", R"({"n":1})", R"({"n":2})", R"({"n":3})"}));
+    EXPECT_EQ(log.Count(LogLevel::Info, "appending again, wrote 4 kept lines"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 1u);
+}
+
+TEST(JsonLinesFileTest, WhileTheDiskStaysFullMemoryHoldsOnlyTheNewestLines) {
+    TempDir data;
+    const std::filesystem::path file = data.Path() / "analytics.jsonl";
+    std::filesystem::create_symlink("/dev/full", file);
+    JsonLinesFile lines(file);
+    LogCapture log;
+    for (std::size_t i = 0; i < JsonLinesFile::kMaxPendingLines + 10; ++i) lines.Append({{"n", i}});
+    EXPECT_EQ(lines.PendingLines(), JsonLinesFile::kMaxPendingLines);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 1u);
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ class PurchasingTest : public ::testing::Test {
         f.Seconds(0.6);
         return store;
     }
+    std::size_t KeptAside() const {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(data.Path()))
+            n += e.path().filename().string().starts_with("purchases.json.corrupt-");
+        return n;
+    }
     ServiceFrames f;
     TempDir data;
 };
@@ -218,9 +224,36 @@ TEST_F(PurchasingTest, UnreadableStoreFileIsSetAsideWithAnError) {
     Listener l;
     auto store = Start(l, data.Path());
     EXPECT_EQ(log.Count(LogLevel::Error, "SimulatedPurchasing"), 1u);
-    EXPECT_TRUE(std::filesystem::exists(data.Path() / "purchases.json.corrupt"));
+    EXPECT_EQ(KeptAside(), 1u);
     EXPECT_FALSE(store->FindProduct("no_ads")->hasReceipt);
     EXPECT_EQ(l.log, std::vector<std::string>{"initialized"});
+}
+
+TEST_F(PurchasingTest, ADamagedStoreFileFallsBackToThePreviousCopyAndLosesNoOwnedItem) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    for (const std::string& damaged : {std::string("{\"receipts\": [{\"product\": \"no_"), deep,
+                                       "{\"receipts\": " + deep + "}"}) {
+        std::filesystem::remove_all(data.Path());
+        std::filesystem::create_directories(data.Path());
+        data.Write("purchases.json.bak",
+                   R"({"nextTransaction": 2, "receipts": [{"product": "no_ads", "transaction": "T1"}]})");
+        data.Write("purchases.json", damaged);
+        {
+            LogCapture log;
+            Listener l;
+            auto store = Start(l, data.Path());
+            EXPECT_TRUE(store->FindProduct("no_ads")->hasReceipt);
+            EXPECT_EQ(log.Count(LogLevel::Error, "restored the receipts of the previous copy"), 1u);
+            EXPECT_EQ(log.Count(LogLevel::Error, ""), 1u);
+            EXPECT_EQ(KeptAside(), 1u);
+        }
+        // Restored in place, so the next start reads it without complaint.
+        LogCapture log;
+        Listener l;
+        auto store = Start(l, data.Path());
+        EXPECT_TRUE(store->FindProduct("no_ads")->hasReceipt);
+        EXPECT_TRUE(log.Lines().empty());
+    }
 }
 
 }  // namespace

@@ -122,3 +122,20 @@ TEST(SimulatedHaptics, RumbleWithoutAnOpenControllerIsANoOp) {
 
 }  // namespace
 }  // namespace mw::test
+
+namespace mw::test {
+namespace {
+
+TEST(SimulatedNotifications, AFailingSaveIsLoggedOnceNotOnEveryAttempt) {
+    TempDir data;
+    ServiceFrames f;
+    data.Write("blocker", "a file where the data folder should be");
+    LogCapture log;
+    SimulatedNotifications n(f.scheduler, nullptr, data.Path() / "blocker");
+    for (int i = 0; i < 5; ++i) n.Schedule({"t", "x", "", "", "", 60});
+    EXPECT_EQ(log.Count(LogLevel::Error, "SimulatedNotifications : cannot save"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, ""), 1u);
+}
+
+}  // namespace
+}  // namespace mw::test

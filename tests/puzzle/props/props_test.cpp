@@ -158,6 +158,9 @@ struct LockCase {
     float degrees;
     bool locks;
 };
+// Without it gtest prints the raw bytes, padding included, and the test's listed name changes from
+// one discovery to the next.
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.degrees << (c.locks ? " locks" : " stays free"); }
 
 class LockAngle : public PropsTest, public ::testing::WithParamInterface<LockCase> {};
 
