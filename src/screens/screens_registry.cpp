@@ -17,6 +17,7 @@
 #include "screens/game/onboarding_hand.h"
 #include "screens/game/ui_validation_feedback.h"
 #include "screens/failure/customizable_failure_view.h"
+#include "screens/menu/kv_main_menu_view.h"
 #include "screens/rewards/coins_translate_anim.h"
 #include "screens/rewards/currency_panel.h"
 #include "screens/splash/splash_view.h"
@@ -32,7 +33,7 @@ void RegisterScreenTypes() {
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
                   PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView, CustomizableSuccesView,
                   KVSuccesView, CustomizableFailureView, RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage,
-                  CurrencyPanel, CoinsTranslateAnim>();
+                  CurrencyPanel, CoinsTranslateAnim, CustomizableMainMenuView, KVMainMenuView>();
 }
 
 namespace {

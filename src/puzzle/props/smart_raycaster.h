@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 
