@@ -2,6 +2,7 @@
 
 #include "framework/framework_registry.h"
 #include "framework/game_manager/game_manager_base.h"
+#include "framework/leveling/stored_level.h"
 #include "framework/state/global_state_manager.h"
 #include "platform/core/command_table.h"
 #include "platform/core/engine.h"
@@ -66,7 +67,7 @@ void RegisterFrameworkCommands() {
                       answer["launchedLevel"] = gm->LaunchedLevel();
                       answer["bonusLevel"] = gm->IsBonusLevel();
                   } else {
-                      answer["level"] = engine.Prefs().GetInt("LEVEL_ID", 0);
+                      answer["level"] = BaseTemplate::StoredLevel(engine.Prefs());
                       answer["launchedLevel"] = nullptr;
                       answer["bonusLevel"] = nullptr;
                   }

@@ -1,17 +1,23 @@
 #include "game/level_checker.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 
+#include "framework/leveling/leveling_manager_base.h"
 #include "framework/pipeline/level_pipeline.h"
 #include "framework/state/global_state_manager.h"
+#include "game/autoplay.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/services.h"
+#include "puzzle/marbles/marble.h"
 #include "puzzle/rules/kv_game_manager.h"
 #include "puzzle/spawners/emitter_button.h"
 
@@ -54,6 +60,49 @@ std::string Describe(const std::vector<SolutionPress>& presses) {
     return s;
 }
 
+// FNV-1a over every marble's pose and state, in creation order.
+std::uint64_t Fingerprint(Engine& engine) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&](const void* data, std::size_t n) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= bytes[i];
+            h *= 1099511628211ull;
+        }
+    };
+    engine.ForEachOf<Marble>([&](Marble& m) {
+        const glm::vec3 p = m.GetTransform().Position();
+        const glm::quat q = m.GetTransform().Rotation();
+        const float values[] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+        mix(values, sizeof values);
+        const bool stopped = m.Stopped();
+        mix(&stopped, sizeof stopped);
+    });
+    return h;
+}
+
+void Judge(LevelRun& run, const PlayLimits& limits) {
+    if (!run.problem.empty()) return;
+    if (!run.won) run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
+    else if (run.score != 3) run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
+    else if (run.losses > 0) run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
+}
+
+void Fill(LevelRun& run, Engine& engine, const KVGameManager* manager) {
+    run.won = manager && manager->Succes();
+    run.score = manager ? manager->Score() : -1;
+    run.moves = manager ? manager->MoveCount() : 0;
+    run.fingerprint = Fingerprint(engine);
+}
+
+std::string RunLine(const LevelRun& run) {
+    std::ostringstream s;
+    s << (run.Passed() ? "PASS " : "FAIL ") << run.scene << ": " << (run.won ? "won" : "not won") << ", "
+      << run.score << " stars, " << run.moves << " moves, " << run.losses << " losses, " << run.gameSeconds
+      << " s game time" << (run.Passed() ? "" : " - " + run.problem);
+    return s.str();
+}
+
 }  // namespace
 
 std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
@@ -81,12 +130,17 @@ std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
 
 LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const std::vector<SolutionPress>* presses,
                    const PlayLimits& limits) {
-    LevelRun run;
-    run.scene = scene;
     Engine engine(assetsDir);
     engine.LoadBuildOrder();
+    engine.GetModule<Services>().Init({});
+    return PlayLevelIn(engine, scene, presses, limits);
+}
+
+LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector<SolutionPress>* presses,
+                     const PlayLimits& limits) {
+    LevelRun run;
+    run.scene = scene;
     Services& services = engine.GetModule<Services>();
-    services.Init({});
     engine.LoadScene(scene);
     engine.Tick(kFrame);
     if (!engine.ActiveScene() || engine.ActiveScene()->Path() != scene) {
@@ -107,6 +161,8 @@ LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const
         run.problem = "has no KVGameManager";
         return run;
     }
+    const int lossesBefore = CountLosses(services);
+    for (double menu = 0; menu + kFrame / 2 < limits.menuSeconds; menu += kFrame) engine.Tick(kFrame);
     state->ChangeGameState(GameState::GAME);
     const double startUnscaled = engine.GetClocks().unscaledNow;
     const double startGame = engine.GetClocks().now;
@@ -115,58 +171,159 @@ LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const
     KVGameManager* manager = nullptr;
     while (true) {
         const double t = engine.GetClocks().unscaledNow - startUnscaled;
-        while (next < presses->size() && (*presses)[next].Time <= t + 1e-9) {
+        while (next < presses->size() && (*presses)[next].Time <= t + kPressTolerance) {
             if (!Press(engine, (*presses)[next].Color))
                 run.problem = std::string("has no ") + ToString((*presses)[next].Color) + " button";
             ++next;
         }
         engine.Tick(kFrame);
+        ++run.frames;
         manager = KVGameManager::Instance();
         run.gameSeconds = engine.GetClocks().now - startGame;
         if (manager && manager->Succes()) break;
         if (run.gameSeconds >= limits.maxGameSeconds) break;
         if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds) break;
     }
-    run.won = manager && manager->Succes();
-    run.score = manager ? manager->Score() : -1;
-    run.moves = manager ? manager->MoveCount() : 0;
-    run.losses = CountLosses(services);
-    if (!run.problem.empty()) return run;
-    if (!manager) run.problem = "has no KVGameManager";
-    else if (!run.won) run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
-    else if (run.score != 3) run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
-    else if (run.losses > 0) run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
+    Fill(run, engine, manager);
+    run.losses = CountLosses(services) - lossesBefore;
+    if (!manager && run.problem.empty()) run.problem = "has no KVGameManager";
+    Judge(run, limits);
     return run;
 }
 
-int CheckLevels(const std::string& assetsDir, std::ostream& out, int searchDepth) {
+std::vector<LevelRun> PlayPipelineInOrder(const std::string& assetsDir, std::string& problem,
+                                          const PlayLimits& limits) {
+    std::vector<LevelRun> runs;
+    problem.clear();
+    Engine engine(assetsDir);
+    engine.LoadBuildOrder();
+    Services& services = engine.GetModule<Services>();
+    services.Init({});
+    AutoPlayer& player = engine.GetModule<AutoPlayer>();
+    // Quicker than the demo on the screens between levels; the same presses in play.
+    player.Configure({.menuPause = limits.menuSeconds, .endPause = 0.5});
+    engine.LoadScene(0);
+
+    std::vector<std::string> expected;  // the picked pipeline's levels, once the first level tells it
+    const Scene* level = nullptr;       // the level scene the current run belongs to
+    LevelRun run;
+    bool inPlay = false;
+    double startGame = 0;
+    int lossesBefore = 0, interventionsBefore = 0;
+    // Generous: the entry scene's wait, the screens and every level's limit, twice over.
+    long framesLeft = 60L * 60 * 20;
+    while (framesLeft-- > 0) {
+        engine.Tick(kFrame);
+        Scene* scene = engine.ActiveScene();
+        if (scene != level) {
+            level = nullptr;
+            inPlay = false;
+            if (scene && engine.FindAny<KVGameManager>()) level = scene;
+            if (level && expected.empty()) {
+                if (auto* leveling = engine.FindAny<BaseTemplate::ILevelingManager>())
+                    if (auto pipeline = leveling->GetLevelPipeline()) {
+                        for (const auto& ref : pipeline->TutorialScenes) expected.push_back(ref.ScenePath());
+                        for (const auto& ref : pipeline->LoopingScenes) expected.push_back(ref.ScenePath());
+                    }
+                if (expected.empty()) {
+                    problem = "the first level has no level pipeline";
+                    return runs;
+                }
+            }
+        }
+        if (!level) continue;
+        KVGameManager* manager = KVGameManager::Instance();
+        GlobalStateManager* state = GlobalStateManager::Instance();
+        if (!manager || !state) continue;
+        if (!inPlay && state->CurrentGameState == GameState::GAME) {
+            inPlay = true;
+            run = LevelRun{};
+            run.scene = level->Path();
+            startGame = engine.GetClocks().now;
+            lossesBefore = CountLosses(services);
+            interventionsBefore = player.Interventions();
+            continue;  // the frame that started play is not one of the level's own
+        }
+        if (!inPlay || run.scene.empty()) continue;
+        ++run.frames;
+        run.gameSeconds = engine.GetClocks().now - startGame;
+        const bool over = manager->Succes() || run.gameSeconds >= limits.maxGameSeconds;
+        if (!over) continue;
+        Fill(run, engine, manager);
+        run.losses = CountLosses(services) - lossesBefore;
+        if (player.Interventions() > interventionsBefore) run.problem = "the demo player had to step in";
+        const std::size_t i = runs.size();
+        if (run.problem.empty() && i < expected.size() && run.scene != expected[i])
+            run.problem = "played where the pipeline has " + expected[i];
+        Judge(run, limits);
+        runs.push_back(run);
+        run.scene.clear();  // until the next level starts
+        if (!runs.back().Passed()) {
+            problem = runs.back().scene + " " + runs.back().problem;
+            return runs;
+        }
+        if (runs.size() == expected.size()) return runs;
+    }
+    problem = expected.empty() ? "no level was loaded from the entry scene"
+                               : "the road stalled after " + std::to_string(runs.size()) + " level(s)";
+    return runs;
+}
+
+int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOptions& options) {
     Log::SetConsoleEnabled(false);  // the levels' own lines would drown the report
-    int passed = 0, failed = 0;
+    int passed = 0, failed = 0, cheaper = 0;
     const auto scenes = PipelineScenes(assetsDir);
+    std::vector<LevelRun> alone;
     for (const std::string& scene : scenes) {
         const LevelRun run = PlayLevel(assetsDir, scene, nullptr);
-        out << (run.Passed() ? "PASS " : "FAIL ") << scene << ": " << (run.won ? "won" : "not won") << ", "
-            << run.score << " stars, " << run.moves << " moves, " << run.losses << " losses, " << run.gameSeconds
-            << " s game time" << (run.Passed() ? "" : " - " + run.problem) << "\n";
+        alone.push_back(run);
+        out << RunLine(run) << "\n";
         run.Passed() ? ++passed : ++failed;
-        if (!run.Passed() || searchDepth <= 0) continue;
-        // Cheaper wins: every colour sequence shorter than the designer's, a press a second.
-        const int depth = std::min(searchDepth, run.moves - 1);
-        for (int len = 1; len <= depth; ++len) {
-            for (int bits = 0; bits < (1 << len); ++bits) {
-                std::vector<SolutionPress> presses;
-                for (int i = 0; i < len; ++i)
-                    presses.push_back({(bits >> i) & 1 ? MColors::Yellow : MColors::Blue, 0.5f + 1.0f * i});
-                const LevelRun cheap = PlayLevel(assetsDir, scene, &presses, {30, 10});
-                if (cheap.won && cheap.moves < run.moves)
-                    out << "CHEAPER " << scene << ": won in " << cheap.moves << " moves (designer: " << run.moves
-                        << ") with " << Describe(presses) << "\n";
+    }
+
+    if (options.inOrder && !scenes.empty()) {
+        std::string problem;
+        const std::vector<LevelRun> road = PlayPipelineInOrder(assetsDir, problem);
+        for (LevelRun run : road) {
+            const auto same = std::find_if(alone.begin(), alone.end(),
+                                           [&](const LevelRun& a) { return a.scene == run.scene; });
+            if (run.Passed() && same != alone.end() && (run.moves != same->moves || run.score != same->score))
+                run.problem = "plays differently after the levels before it (" + std::to_string(run.moves) +
+                              " moves, alone " + std::to_string(same->moves) + ")";
+            out << "in order: " << RunLine(run) << "\n";
+            run.Passed() ? ++passed : ++failed;
+        }
+        if (!problem.empty()) {
+            out << "FAIL in order: " << problem << "\n";
+            ++failed;
+        }
+    }
+
+    if (options.searchCheaperWins && options.searchDepth > 0) {
+        for (const LevelRun& run : alone) {
+            if (!run.Passed()) continue;
+            // Every colour sequence shorter than the designer's, a press a second.
+            const int depth = std::min(options.searchDepth, run.moves - 1);
+            for (int len = 1; len <= depth; ++len) {
+                for (int bits = 0; bits < (1 << len); ++bits) {
+                    std::vector<SolutionPress> presses;
+                    for (int i = 0; i < len; ++i)
+                        presses.push_back({(bits >> i) & 1 ? MColors::Yellow : MColors::Blue, 0.5f + 1.0f * i});
+                    const LevelRun cheap = PlayLevel(assetsDir, run.scene, &presses, {30, 10});
+                    if (cheap.won && cheap.moves < run.moves) {
+                        out << "CHEAPER " << run.scene << ": won in " << cheap.moves << " moves (designer: "
+                            << run.moves << ") with " << Describe(presses) << "\n";
+                        ++cheaper;
+                    }
+                }
             }
         }
     }
     Log::SetConsoleEnabled(true);
-    out << passed << " passed, " << failed << " failed\n";
-    return failed == 0 && !scenes.empty() ? 0 : 1;
+    out << passed << " passed, " << failed << " failed";
+    if (options.searchCheaperWins) out << ", " << cheaper << " cheaper win(s)";
+    out << "\n";
+    return failed == 0 && cheaper == 0 && !scenes.empty() ? 0 : 1;
 }
 
 }  // namespace mw::game

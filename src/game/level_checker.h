@@ -1,12 +1,19 @@
 #pragma once
 // The level checker: plays every level of every pipeline headless with its designer's solution and
-// requires a win with three stars, without a registered loss, within a minute of game time. It also
-// tries short press sequences for a win with fewer moves than the designer's, and reports them.
+// requires a win with three stars, without a registered loss, within a minute of game time. It then
+// plays the game's pipeline from a fresh start in one process, in order, as a player would (the
+// demo player), and requires each level to be won there as it was alone (same moves and stars). On request it also tries
+// short press sequences for a win with fewer moves than the designer's; any it finds fails the check.
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "puzzle/levels/level_solution.h"
+
+namespace mw {
+class Engine;
+}
 
 namespace mw::game {
 
@@ -17,6 +24,10 @@ struct LevelRun {
     int moves = 0;
     int losses = 0;
     double gameSeconds = 0;
+    // Frames from the start of play to the end of the run, and the marbles' poses then: two runs
+    // of one level with the same presses match in both when play is a function of the presses.
+    long frames = 0;
+    std::uint64_t fingerprint = 0;
     std::string problem;  // empty when the run went as it should
 
     bool Passed() const { return problem.empty(); }
@@ -26,6 +37,9 @@ struct LevelRun {
 std::vector<std::string> PipelineScenes(const std::string& assetsDir);
 
 struct PlayLimits {
+    // Unscaled seconds on the main menu before play, long enough for the level's opening motion
+    // (the queues sliding into their hoppers) to end; the in-order road waits as long.
+    double menuSeconds = 1.5;
     double maxGameSeconds = 60;
     // Give up this many unscaled seconds after the last press (0: only at maxGameSeconds).
     double settleSeconds = 0;
@@ -36,8 +50,26 @@ struct PlayLimits {
 LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const std::vector<SolutionPress>* presses,
                    const PlayLimits& limits = {});
 
-// Checks every level; writes one line per level, the cheaper wins found, and "N passed, N failed".
-// Returns 0 when every level passes. `searchDepth` bounds the cheaper-win search (0: none).
-int CheckLevels(const std::string& assetsDir, std::ostream& out, int searchDepth = 3);
+// The same in an engine that already runs (its services started): loads `scene`, then plays it.
+LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector<SolutionPress>* presses,
+                     const PlayLimits& limits = {});
+
+// Plays the game from a fresh start in one engine with the demo player, through the pipeline the game
+// picks, until its last looping level is won or a level is not won within `limits`. One run per level
+// played, in order; `problem` says why the road ended early.
+std::vector<LevelRun> PlayPipelineInOrder(const std::string& assetsDir, std::string& problem,
+                                          const PlayLimits& limits = {});
+
+struct CheckOptions {
+    // Look for wins cheaper than the designer's (every colour sequence up to `searchDepth` presses).
+    bool searchCheaperWins = false;
+    int searchDepth = 3;
+    // Play the pipeline in order after the levels alone.
+    bool inOrder = true;
+};
+
+// Checks every level; writes one line per level and per level played in order, the cheaper wins
+// found, and "N passed, N failed". Returns 0 when every check passes and no cheaper win exists.
+int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOptions& options = {});
 
 }  // namespace mw::game

@@ -153,7 +153,7 @@ void RegisterScreenCommands() {
             } else {
                 throw CommandError("unknown control \"" + control + "\"");
             }
-            return {{"pressed", control}};
+            return {{"pressed", control}, {"wheel", WheelState(view->_fortuneWheel.Get())}};
         });
     CommandTable::Global().Add(
         "read_failure_screen",

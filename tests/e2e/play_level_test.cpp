@@ -76,10 +76,13 @@ TEST(PlayLevelTest, TwoPressesWinTheTwoColourLevelWithThreeStars) {
     EXPECT_FALSE((*StopAt(a["stops_blue"], "YellowStop"))["done"]);
     EXPECT_EQ(a["moves_blue"]["moves"], 1);
     EXPECT_FALSE(a["moves_blue"]["succes"]);
+    EXPECT_TRUE(a["moves_blue"]["score"].is_null()) << "no score before the win";
 
     EXPECT_EQ(a["moves_won"]["moves"], 2);
     EXPECT_EQ(a["moves_won"]["required"], 2);
     EXPECT_TRUE(a["moves_won"]["succes"]);
+    EXPECT_EQ(a["moves_won"]["score"], 3) << "two moves for two stops";
+    EXPECT_EQ(a["moves_won"]["reward"], 300) << "100 coins a star";
     EXPECT_EQ(a["hud"]["moves"], "2");
     EXPECT_EQ(a["hud"]["slots"], json::array({"Blue", "Yellow"}));
 

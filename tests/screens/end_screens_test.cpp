@@ -13,6 +13,7 @@
 #include "framework/game_manager/game_manager.h"
 #include "framework/roles/ad_roles.h"
 #include "framework/state/global_state_manager.h"
+#include "framework/tools/game_state_control_panel.h"
 #include "platform/core/type_registry_impl.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/label.h"
@@ -96,7 +97,8 @@ class EndScreensTest : public EngineTest {
                   {"ABPipelines", {{{"asset", "data/pipeline"}}}}},
                  {{"type", "UIManager"}},
                  {{"type", "GameManager"}, {"m_UsingVirtualCamera", false}},
-                 {{"type", "FakeAds"}}}}},
+                 {{"type", "FakeAds"}},
+                 {{"type", "GameStateControlPanel"}}}}},
               {{"name", "Canvas"},
                {"transform", {{"type", "RectTransform"}}},
                {"components", {{{"type", "Canvas"}, {"ReferenceResolution", {1080, 1920}}}}},
@@ -415,6 +417,29 @@ TEST_F(EndScreensTest, TheCounterStepsTowardsTheStoredCoins) {
         EXPECT_EQ(panel->ShownValue(), r.start + r.credit);
         EXPECT_FALSE(panel->Updating());
     }
+}
+
+TEST_F(EndScreensTest, TheDeveloperControlsEndTheLevelWithTheChosenContent) {
+    Load();
+    GlobalStateManager::Instance()->ChangeGameState(GameState::GAME);
+    Step(1);
+    engine->FindAny<GameStateControlPanel>()->WinStarReward();
+    shownAt = engine->GetClocks().now;
+    EXPECT_EQ(GlobalStateManager::Instance()->CurrentGameState, GameState::SUCCESS);
+    StepTo(4);
+    EXPECT_EQ(Success().StarsShown(), 3);
+    EXPECT_EQ(Success()._fortuneWheel->reward, 300);
+
+    Load();
+    GlobalStateManager::Instance()->ChangeGameState(GameState::GAME);
+    Step(1);
+    engine->FindAny<GameStateControlPanel>()->FailScore();
+    EXPECT_TRUE(Failure()._showHeaderGroup && Failure()._showScoreGroup);
+    EXPECT_FALSE(Failure()._showRewardGroup || Failure()._showRVGroup);
+    EXPECT_EQ(Gm().Score(), 100);
+
+    EXPECT_EQ(FPSTracker::LabelHeight(2400), 48);
+    EXPECT_EQ(FPSTracker::Text(1.0f / 60), "60 fps");
 }
 
 }  // namespace

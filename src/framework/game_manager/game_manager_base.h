@@ -56,7 +56,7 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
     int CurrentLevel() override {
         if (ILevelingManager* lm = m_LevelingManager.Get()) return lm->GetLevel();
         ReportNoLevelingManager();
-        return Prefs().GetInt(c_LevelIdentifier, 0);
+        return StoredLevel(Prefs());
     }
     void SetCurrentLevel(int value) override {
         if (ILevelingManager* lm = m_LevelingManager.Get()) {
@@ -64,7 +64,7 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
             return;
         }
         ReportNoLevelingManager();
-        Prefs().SetInt(c_LevelIdentifier, value);
+        Prefs().SetInt(c_LevelIdentifier, SaneLevel(value, "the level to save"));
         Prefs().Flush();
     }
     // A level chosen outside the normal sequence (the gallery); -1 = none.

@@ -6,12 +6,14 @@
 // ILevelingManager is how the game manager and the screens reach it; LevelingManagerBase<TManager,
 // TLevelingVariables> is the template's implementation. Its designer fields are described in
 // leveling_manager_base_fields.h, which the concrete manager's .cpp includes.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/leveling/leveling_content.h"
 #include "framework/leveling/leveling_variables.h"
+#include "framework/leveling/stored_level.h"
 #include "framework/state/mono_singleton.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_time.h"
@@ -56,8 +58,6 @@ class ILevelingManager {
 };
 
 inline constexpr const char* c_LevelIdentifier = "LEVEL_ID";
-// Far past any level sequence, and far enough below the int range for level arithmetic.
-inline constexpr int c_MaxLevel = 1'000'000'000;
 
 template <class TManager, class TLevelingVariables>
 class LevelingManagerBase : public MonoSingleton<TManager>, public ILevelingManager {
@@ -96,6 +96,7 @@ class LevelingManagerBase : public MonoSingleton<TManager>, public ILevelingMana
     Color GetStepValue(const std::vector<LevelingColors>& steps) override { return StepsValue(steps); }
 
     void SaveLevel(int level) override {
+        level = SaneLevel(level, "the level to save");
         m_Level = level;
         PreferenceStore& prefs = this->GetEngine().Prefs();
         prefs.SetInt(c_LevelIdentifier, level);
@@ -103,16 +104,8 @@ class LevelingManagerBase : public MonoSingleton<TManager>, public ILevelingMana
     }
 
     int GetLevel() override {
-        if (m_ForceLevel) return m_ForcedLevelNumber;
-        if (m_Level < 0) {
-            const int stored = this->GetEngine().Prefs().GetInt(c_LevelIdentifier, 0);
-            // Level numbers are shown and counted plus one; a damaged save must not overflow them.
-            if (stored >= 0 && stored <= c_MaxLevel) return stored;
-            const int level = stored < 0 ? 0 : c_MaxLevel;
-            Log::Error(std::string(TManager::kTypeName) + " : the stored level " + std::to_string(stored) +
-                       " is out of range, playing level " + std::to_string(level));
-            return level;
-        }
+        if (m_ForceLevel) return SaneLevel(m_ForcedLevelNumber, "the forced level");
+        if (m_Level < 0) return StoredLevel(this->GetEngine().Prefs());
         return m_Level;
     }
 
@@ -123,8 +116,9 @@ class LevelingManagerBase : public MonoSingleton<TManager>, public ILevelingMana
 
     // An element of `array` for the current level: one element answers itself; RANDOM picks with
     // the engine's generator; ORDERED counts from `levelsToSubtract` (the step's first level) and
-    // loops or keeps the last value. Failures are logged and answered with element 0 (or the
-    // type's default for an empty array).
+    // loops or keeps the last value (below the step's first level that is the first value, no
+    // fault). Failures are logged and answered with element 0 (or the type's default for an empty
+    // array).
     template <class T>
     T FindArrayValue(const std::vector<T>& array, AccessMode accessMode, OrderingMode orderedMode,
                      int levelsToSubtract) {
@@ -141,12 +135,13 @@ class LevelingManagerBase : public MonoSingleton<TManager>, public ILevelingMana
             index = Random::Range(0, length);
             found = true;
         } else if (accessMode == AccessMode::ORDERED) {
-            const int k = m_Level - levelsToSubtract;
+            // 64 bits: a designer's step level may sit anywhere in the int range.
+            const long long k = static_cast<long long>(m_Level) - levelsToSubtract;
             if (orderedMode == OrderingMode::KEEP_LAST_VALUE) {
-                index = k < 0 ? k : (k > length - 1 ? length - 1 : k);
+                index = k < 0 ? 0 : static_cast<int>(std::min<long long>(k, length - 1));
                 found = true;
             } else if (orderedMode == OrderingMode::LOOP) {
-                index = k < 0 ? k : k % length;
+                index = k < 0 ? -1 : static_cast<int>(k % length);
                 found = true;
             }
         }

@@ -1,5 +1,6 @@
 #include "framework/pipeline/advanced_entry_loader.h"
 
+#include "framework/leveling/stored_level.h"
 #include "framework/pipeline/level_scene_loading.h"
 #include "framework/remote/remote.h"
 #include "platform/core/engine.h"
@@ -25,9 +26,9 @@ std::string SceneFileName(const std::string& path) {
     return name;
 }
 
-int StoredLevel() {
+int CurrentStoredLevel() {
     Engine* engine = Engine::Current();
-    return engine ? engine->Prefs().GetInt("LEVEL_ID", 0) : 0;
+    return engine ? StoredLevel(engine->Prefs()) : 0;
 }
 
 std::string LogTail(int lastLevel, const char* countName, std::size_t count, const std::string& path) {
@@ -98,7 +99,7 @@ void AdvancedEntryLoader::Load() {
 }
 
 std::string AdvancedEntryLoader::GetScenePath(const LevelPipelineScriptable& vars) {
-    return GetScenePath(vars, StoredLevel());
+    return GetScenePath(vars, CurrentStoredLevel());
 }
 
 std::string AdvancedEntryLoader::GetScenePath(const LevelPipelineScriptable& vars, int levelIndex) {

@@ -1,6 +1,7 @@
 #include "framework/tools/re_loader.h"
 
 #include "framework/leveling/leveling_manager_base.h"
+#include "framework/leveling/stored_level.h"
 #include "framework/tools/dev_overlay.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -38,7 +39,7 @@ void ReLoader::OnFrame() {
 
 void ReLoader::Previous() {
     PreferenceStore& prefs = GetEngine().Prefs();
-    const int level = prefs.GetInt(c_LevelIdentifier, 0);
+    const int level = StoredLevel(prefs);
     if (level > 0) prefs.SetInt(c_LevelIdentifier, level - 1);
     GetEngine().LoadScene(0);
 }
@@ -67,7 +68,7 @@ void ReLoader::Reset() {
 
 void ReLoader::Next() {
     PreferenceStore& prefs = GetEngine().Prefs();
-    prefs.SetInt(c_LevelIdentifier, prefs.GetInt(c_LevelIdentifier, 0) + 1);
+    prefs.SetInt(c_LevelIdentifier, SaneLevel(StoredLevel(prefs) + 1, "the next level"));
     GetEngine().LoadScene(0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/game_manager/game_manager.h"
+#include "framework/leveling/stored_level.h"
 #include "framework/service_access.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -58,7 +59,7 @@ void AdsManagerBase::AnswerFS(bool success) {
 int AdsManagerBase::CurrentLevel() const {
     Engine& engine = GetEngine();
     if (GameManager* gm = engine.FindAny<GameManager>()) return gm->CurrentLevel();
-    return engine.Prefs().GetInt("LEVEL_ID", 0);
+    return StoredLevel(engine.Prefs());
 }
 
 void AdsManagerBase::LaunchRVEvents(std::string_view source) {

@@ -50,6 +50,10 @@ public:
     void Tick(double unscaledDelta);
     Clocks& GetClocks() { return _clocks; }
     const Clocks& GetClocks() const { return _clocks; }
+    // Drops the game time waiting for the next physics step (under one step), so the steps from
+    // here on fall at the same offsets whatever ran before: play that starts now (a level) is then
+    // stepped the same way every time. Call between physics steps.
+    void RestartFixedSteps() { _accumulator = 0; }
     void SetRendering(bool rendering) { _rendering = rendering; }
     // Asks the loop to stop after this frame; OnQuit runs in Shutdown().
     void RequestQuit() { _quitRequested = true; }

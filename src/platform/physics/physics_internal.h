@@ -145,6 +145,8 @@ struct PhysicsWorld::Impl {
     bool LayersCollide(int a, int b) const { return (layerMasks[a & 31] >> (b & 31)) & 1u; }
 
     // Internals.
+    // Replaces the Bullet world (empty at the time) with a new one, as on creation.
+    void FreshWorld();
     void AddToWorld(physics_detail::Sim& s);
     void RemoveFromWorld(physics_detail::Sim& s);
     void Home(Collider& c);
@@ -181,6 +183,7 @@ struct PhysicsWorld::Impl {
     std::vector<Event> events;
     std::vector<Collision> collisions;
     bool aabbsStale = false;
+    bool worldUsed = false;  // an object joined the Bullet world since it was made
 };
 
 }  // namespace mw

@@ -168,17 +168,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), engine(engine) {
     gCalculateCombinedFrictionCallback = &MeanFriction;
     gCalculateCombinedRestitutionCallback = &MeanRestitution;
-    config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    filter = std::make_unique<PairFilter>();
-    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      config.get());
-    world->setGravity(ToBt(owner.Gravity()));
-    // Sleeping and static objects keep their boxes; we refresh the ones we move ourselves.
-    world->setForceUpdateAllAabbs(false);
+    FreshWorld();
     for (auto& m : layerMasks) m = 0xffffffffu;
     sims.reserve(512);
     previous.reserve(512);
@@ -194,8 +184,32 @@ PhysicsWorld::Impl::~Impl() {
     for (Sim* s : std::vector<Sim*>(sims)) RemoveFromWorld(*s);
 }
 
+void PhysicsWorld::Impl::FreshWorld() {
+    world.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    if (!filter) filter = std::make_unique<PairFilter>();
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
+    world->setGravity(ToBt(owner.Gravity()));
+    // Sleeping and static objects keep their boxes; we refresh the ones we move ourselves.
+    world->setForceUpdateAllAabbs(false);
+    worldUsed = false;
+}
+
 void PhysicsWorld::Impl::AddToWorld(Sim& s) {
     if (s.inWorld || !s.object) return;
+    // The first object into an emptied world (the next scene) gets a new Bullet world: the old one's
+    // broadphase tree, ids, pools and caches decide the order in which pairs are met and solved, so
+    // a scene loaded after others would step differently from the same scene loaded first.
+    if (worldUsed && world->getNumCollisionObjects() == 0) FreshWorld();
+    worldUsed = true;
     if (s.kind == SimKind::Body) {
         auto* rigid = static_cast<btRigidBody*>(s.object);
         world->addRigidBody(rigid);

@@ -27,6 +27,15 @@ void RandomGenerator::InitState(std::int32_t seed) {
           static_cast<std::uint32_t>(b >> 32)};
 }
 
+std::int32_t RandomGenerator::SeedFromText(std::string_view text) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return static_cast<std::int32_t>(h);
+}
+
 void RandomGenerator::SetState(const State& state) {
     if (state[0] == 0 && state[1] == 0 && state[2] == 0 && state[3] == 0) {
         InitState(0);

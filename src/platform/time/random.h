@@ -7,6 +7,7 @@
 // InitState is called the process-wide stream is seeded with 0, so a headless run repeats.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -20,6 +21,9 @@ class RandomGenerator {
     explicit RandomGenerator(std::int32_t seed = 0) { InitState(seed); }
 
     void InitState(std::int32_t seed);
+    // A seed that names a stream by text (a level's path, say): FNV-1a over the bytes, the same on
+    // every platform, so the stream a name picks never changes between builds.
+    static std::int32_t SeedFromText(std::string_view text);
     // The raw generator state, to save and restore a stream. An all-zero state is replaced by the
     // state of seed 0 (xoshiro would only ever answer 0).
     State GetState() const { return _s; }

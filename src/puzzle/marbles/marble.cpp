@@ -40,6 +40,9 @@ constexpr float kPlaneLockZ = 0.05f;
 constexpr float kOnPlaneZ = 0.01f;
 constexpr float kSettleDelay = 0.15f;
 constexpr float kStopPull = 0.2f;
+// Softer touches than this make no sound; this and faster play at full volume.
+constexpr float kClickSpeed = 0.6f;
+constexpr float kLoudImpactSpeed = 8.0f;
 
 std::int16_t BurstCount(int base, float factor) {
     const float v = std::trunc(static_cast<float>(base) * factor);
@@ -145,7 +148,7 @@ void Marble::Launch(bool cannonMode) {
     SetForce(cannonMode);
     Invoke("SetLaunched", kLaunchGrace, [this] { SetLaunched(); });
     if (RigidBody* rb = _rigidbody.Get())
-        rb->AddTorque(Random::InsideUnitSphere() * 50.0f, ForceMode::Impulse);
+        rb->AddTorque(PuzzleContext::PlayRandom().InsideUnitSphere() * 50.0f, ForceMode::Impulse);
 }
 
 void Marble::SetForce(bool cannonMode) {
@@ -210,6 +213,9 @@ void Marble::OnCollisionEnter(const Collision& collision) {
     const glm::vec3 point =
         collision.contactCount > 0 ? collision.GetContact(0).point : GetTransform().Position();
     SpawnParticle(point, s / 10.0f);
+    // Both marbles of a contact hear it; one of them speaks for the pair.
+    if (s > kClickSpeed && Owner().GetHandle().index < other->Owner().GetHandle().index)
+        PuzzleContext::Sound("collision", std::clamp(s / kLoudImpactSpeed, 0.15f, 1.0f));
 }
 
 void Marble::SpawnParticle(const glm::vec3& point, float factor) {
@@ -253,9 +259,16 @@ void Marble::StopMarble(MarbleStop& stop) {
     Invoke("DelayedStop", kSettleDelay, [this] { DelayedStop(); });
 }
 
+float Marble::RollSpeed() const {
+    if (!_launched || _onStop || _onCleaning || _onDestruction || _isCoinMarble) return 0;
+    const RigidBody* rb = _rigidbody.Get();
+    return rb && !rb->IsKinematic() ? glm::length(rb->Velocity()) : 0.0f;
+}
+
 void Marble::DelayedStop() {
     MarbleStop* stop = _stop.Get();
     const bool matches = stop && stop->Color() == ColorType();
+    if (stop) PuzzleContext::Sound(matches ? "catch" : "wrong", matches ? 0.9f : 0.8f);
     if (matches) {
         if (_marbleColor) SetFirstMaterial(_marbleColor->LockedMateral);
         if (IInGameScreen* view = PuzzleContext::GameView()) view->PopCombo(GetTransform().Position());

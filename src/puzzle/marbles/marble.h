@@ -47,6 +47,8 @@ class Marble : public Component {
     // ---- state ----
     // Caught by a stop (it may still be lost if the stop rejects its colour).
     bool Stopped() const;
+    // Speed while rolling in play (launched, not caught, not being cleared); 0 otherwise.
+    float RollSpeed() const;
     bool IsCoinMarble() const { return _isCoinMarble; }
     bool Launched() const { return _launched; }
     void SetLaunched(bool launched) { _launched = launched; }

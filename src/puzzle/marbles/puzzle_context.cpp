@@ -2,9 +2,11 @@
 
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/state/global_state_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/services.h"
+#include "platform/time/random.h"
 #include "puzzle/rules/kv_game_manager.h"
 
 namespace mw {
@@ -32,6 +34,11 @@ bool PuzzleContext::Succeeded() {
     return manager && manager->Succes();
 }
 
+RandomGenerator& PuzzleContext::PlayRandom() {
+    if (KVGameManager* manager = Manager()) return manager->PlayRandom();
+    return Random::Global();
+}
+
 const KVLevelVariable& PuzzleContext::Tuning() {
     static const KVLevelVariable defaults;
     if (KVLevelManager* levels = KVLevelManager::Instance())
@@ -51,6 +58,10 @@ void PuzzleContext::Haptic(HapticKind kind) {
 void PuzzleContext::HapticTransient(float intensity, float sharpness) {
     if (Engine* engine = Engine::Current())
         engine->GetModule<Services>().Haptics().PlayTransient(intensity, sharpness);
+}
+
+void PuzzleContext::Sound(const char* name, float volume) {
+    if (Engine* engine = Engine::Current()) engine->GetModule<Audio>().Play(name, volume);
 }
 
 }  // namespace mw

@@ -1,5 +1,7 @@
 #include "puzzle/props/level_pools.h"
 
+#include "framework/leveling/stored_level.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
@@ -13,7 +15,7 @@ namespace LevelPools {
 int CurrentIndex(int count) {
     if (count <= 0) return -1;
     Engine* engine = Engine::Current();
-    const int level = engine ? engine->Prefs().GetInt("LEVEL_ID", 0) : 0;
+    const int level = engine ? BaseTemplate::StoredLevel(engine->Prefs()) : 0;
     const int i = level % count;
     return i < 0 ? i + count : i;
 }

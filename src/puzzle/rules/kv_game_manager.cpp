@@ -11,6 +11,7 @@
 #include "framework/roles/ad_roles.h"
 #include "framework/roles/meta_panel_roles.h"
 #include "framework/service_access.h"
+#include "platform/audio/audio.h"
 #include "platform/core/field_codec.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -32,6 +33,11 @@ using BaseTemplate::GlobalStateManager;
 
 namespace {
 
+// The rolling loop: silent below a crawl, at its loudest from a brisk roll on.
+constexpr float kRollSilentSpeed = 0.3f;
+constexpr float kRollFullSpeed = 6.0f;
+constexpr float kRollMaxVolume = 0.55f;
+
 // The values of a new leveling-variables asset, for a scene without a leveling manager.
 const KVLevelVariable& DefaultVariables() {
     static const KVLevelVariable defaults;
@@ -45,6 +51,7 @@ void KVGameManager::Describe(TypeBuilder<KVGameManager>& t) {
     t.Field("LoseOnCollision", &KVGameManager::LoseOnCollision);
     t.Field("LoseOnNoVelocity", &KVGameManager::LoseOnNoVelocity);
     t.Field("spawners", &KVGameManager::spawners);
+    t.Field("RandomSeed", &KVGameManager::RandomSeed);
     t.Field("_moveCount", &KVGameManager::_moveCount);
     t.Field("_succes", &KVGameManager::_succes);
 }
@@ -87,12 +94,22 @@ void KVGameManager::OnCreate() {
 
 void KVGameManager::OnStart() {
     GameManager::OnStart();
+    // A level scene opens on its menu without a state change.
+    if (CurrentState() == GameState::MAIN_MENU) GetEngine().GetModule<Audio>().PlayMusic("music_menu");
     if (BaseTemplate::PublisherValues::GetInt("GameProgression", 0) == 1) ChangeState(GameState::GAME);
     if (InCannonMode()) PrepareCannonMode();
 }
 
+std::int32_t KVGameManager::LevelSeed() const {
+    if (RandomSeed != 0) return RandomSeed;
+    const Scene* scene = GetEngine().ActiveScene();
+    return RandomGenerator::SeedFromText(scene ? scene->Path() : std::string());
+}
+
 void KVGameManager::StartLevel() {
     FindSpawners();
+    _playRandom.InitState(LevelSeed());
+    GetEngine().RestartFixedSteps();
     const KVLevelVariable& vars = *Variables();
     const bool cannon = InCannonMode();
     Time::SetTimeScale(cannon ? vars.CannonTimeScale : vars.TimeScale);
@@ -128,8 +145,25 @@ void KVGameManager::OnPhysicsStep() {
     }
 }
 
+void KVGameManager::UpdateRollSound(bool frozen) {
+    float volume = 0;
+    if (!frozen && CurrentState() == GameState::GAME) {
+        // The fastest marble sets the level: ten marbles rolling together sound like one busy
+        // track, never ten loops stacked past the mixer's range.
+        float fastest = 0;
+        GetEngine().ForEachOf<Marble>([&](Marble& m) { fastest = std::max(fastest, m.RollSpeed()); });
+        volume = fastest < kRollSilentSpeed ? 0.0f : std::min(1.0f, fastest / kRollFullSpeed) * kRollMaxVolume;
+    }
+    GetEngine().GetModule<Audio>().SetLoopVolume("roll", volume);
+}
+
 void KVGameManager::OnFrame() {
-    if (ISettingsPanel* settings = FindPartner<ISettingsPanel>(); settings && settings->Opened()) return;
+    const bool frozen = [] {
+        ISettingsPanel* settings = FindPartner<ISettingsPanel>();
+        return settings && settings->Opened();
+    }();
+    UpdateRollSound(frozen);
+    if (frozen) return;
     const GameState state = CurrentState();
     if (state == GameState::SUCCESS || state == GameState::FAILURE) {
         Time::SetTimeScale(1);
@@ -375,9 +409,11 @@ void KVGameManager::HandleOnGameStateChanged(GameState state) {
 
     switch (state) {
         case GameState::MAIN_MENU:
+            engine.GetModule<Audio>().PlayMusic("music_menu");
             HandleMainMenu();
             break;
         case GameState::GAME:
+            engine.GetModule<Audio>().PlayMusic("music_play");
             analytics.ProgressionEvent(ProgressionStatus::Start, _eventWorldString, progression);
             StartLevel();
             PopCannonModeCoins();

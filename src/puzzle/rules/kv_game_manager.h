@@ -16,6 +16,7 @@
 
 #include "framework/game_manager/game_manager.h"
 #include "platform/core/ref.h"
+#include "platform/time/random.h"
 #include "puzzle/marbles/marble_color.h"
 
 namespace mw {
@@ -48,6 +49,11 @@ class KVGameManager : public BaseTemplate::GameManager {
     void SetMoveCount(int count) { _moveCount = count; }
     // The level has been won; set once, never cleared within the scene.
     bool Succes() const { return _succes; }
+    // The level's own random stream (launch spins), seeded when the level starts, so a level plays
+    // the same from its presses whatever was played before it in the process.
+    RandomGenerator& PlayRandom() { return _playRandom; }
+    // RandomSeed when set, else a seed named by the scene's path.
+    std::int32_t LevelSeed() const;
     // Required stops as collected when the level started (GAME).
     const std::vector<Ref<MarbleStop>>& RequiredSlots() const { return _requiredSlots; }
 
@@ -98,15 +104,20 @@ class KVGameManager : public BaseTemplate::GameManager {
     bool LoseOnNoVelocity = false;
     // Watched by the failure timer; every spawner of the scene when left empty.
     std::vector<Ref<MarbleSpawner>> spawners;
+    // Seed of the level's random stream; 0 names the stream by the scene's path, so each level has
+    // its own without the designer choosing one.
+    std::int32_t RandomSeed = 0;
 
   private:
     void FindSpawners();
+    void UpdateRollSound(bool frozen);
     bool InCannonMode() const;
     const KVLevelVariable* Variables() const;
     BaseTemplate::GameState CurrentState() const;
     void ChangeState(BaseTemplate::GameState state);
 
     std::vector<Ref<MarbleStop>> _requiredSlots;
+    RandomGenerator _playRandom;
     int _moveCount = 0;
     bool _succes = false;
     int _coinsLaidOut = 0;

@@ -114,6 +114,7 @@ bool MarbleSpawner::TryLaunch() {
     if (MarbleDetector* d = _marbleDetector.Get(); d && d->GetMarbleCount() != 0) return false;
     if (_inSpawn) return false;
     PuzzleContext::Haptic(HapticKind::HeavyImpact);
+    PuzzleContext::Sound("launch", 0.8f);
     launchMarble();
     _lastPress = Time::Now();
     if (IInGameScreen* view = PuzzleContext::GameView()) view->AddMove();

@@ -20,7 +20,7 @@ class CoinsTranslateAnim;
 
 namespace mw::BaseTemplate {
 
-class CustomizableFailureView : public FailureView {
+class CustomizableFailureView : public FailureView, public IFailureScreenSwitches {
     MW_COMPONENT(CustomizableFailureView, FailureView)
 
   public:
@@ -30,7 +30,7 @@ class CustomizableFailureView : public FailureView {
     void OnContinueButton() override;
     void OnDestroyed() override;
     void CompleteShowTweens();
-    void ChangeShowVariables(bool header, bool score, bool reward, bool rv);
+    void ChangeShowVariables(bool header, bool score, bool reward, bool rv) override;
 
     int ShownReward() const { return _shownReward; }
     // The emoji shown (index into _emojis), -1 before Show.

@@ -105,6 +105,7 @@ void CustomizableSuccesView::OnCreate() {
     SuccessView::OnCreate();
     // A word shows only when Show or the game picks one.
     if (Label* word = _niceMessageLabel.Get()) word->SetText("");
+    if (Image* badge = _niceMessageImage.Get()) _badgeColor = badge->GetColor();
 }
 
 void CustomizableSuccesView::ShowNiceWords() {
@@ -114,7 +115,8 @@ void CustomizableSuccesView::ShowNiceWords() {
     const size_t n = _niceWords.size();
     const std::string& word = _niceWords[static_cast<size_t>((level % static_cast<int>(n) + static_cast<int>(n))) % n];
     if (Label* label = _niceMessageLabel.Get()) label->SetText(word);
-    if (Image* image = _niceMessageImage.Get()) image->SetColor(Color::White());
+    // The badge comes back in its authored colour, fully opaque.
+    if (Image* image = _niceMessageImage.Get()) image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 1});
 }
 
 void CustomizableSuccesView::UseAlternativeSecondScreen(SecondScreen screen) {
@@ -249,7 +251,7 @@ void CustomizableSuccesView::Show(bool isInstant) {
 
     Label* word = _niceMessageLabel.Get();
     if (_triggerNiceWordsFromCode && word && word->Text().empty()) {
-        if (Image* image = _niceMessageImage.Get()) image->SetColor(Color{1, 1, 1, 0});
+        if (Image* image = _niceMessageImage.Get()) image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 0});
     } else {
         ShowNiceWords();
     }

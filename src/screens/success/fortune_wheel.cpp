@@ -146,7 +146,6 @@ void RV_FortuneWheel::ButtonClicked(bool rv) {
         Log::Error("RV_FortuneWheel : not under a success screen; the claim is ignored");
         return;
     }
-    GetEngine().GetModule<Audio>().Play("button");
     if (!buttonClicked) {
         if (rv) {
             SendAdEvent(AdAction::Request);

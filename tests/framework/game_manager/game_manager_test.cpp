@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "framework/game_manager/game_manager.h"
 #include "framework/leveling/kv_level_manager.h"
+#include "framework/leveling/stored_level.h"
 #include "framework/pipeline/demo_pipeline_test.h"
 #include "framework/state/global_state_manager.h"
 #include "framework/framework_fixture.h"
@@ -124,6 +127,47 @@ TEST_F(GameManagerTest, LevelCountersAndEventsAfterALevel) {
         EXPECT_EQ(SecondEvents("Level_Passed")[0]["properties"]["Level_Number"], c.levelNumber)
             << "the number is read before the level moves";
         EXPECT_EQ(ViewJournal().back(), c.end == GameState::SUCCESS ? "success:Show" : "failure:Show");
+    }
+}
+
+// A stored level out of range (an old build, a hand-edited or corrupt store) is the nearest sane
+// level everywhere: in the events, in the next level stored, and in the tuning steps.
+TEST_F(GameManagerTest, OutOfRangeStoredLevelsCountAsTheNearestSaneLevel) {
+    using BaseTemplate::c_MaxLevel;
+    const struct {
+        int stored;
+        int level;
+        std::string levelString;
+        int storedAfterWin;
+        int keepLast;  // a keep-last-value step from level 3 over {10, 11, 12}
+        bool logged;
+    } cases[] = {
+        {5, 5, "Level_6", 6, 12, false},
+        {-2, 0, "Level_1", 1, 10, true},
+        {std::numeric_limits<int>::min(), 0, "Level_1", 1, 10, true},
+        {std::numeric_limits<int>::max(), c_MaxLevel, "Level_" + std::to_string(c_MaxLevel + 1),
+         c_MaxLevel, 12, true},
+    };
+    BaseTemplate::LevelingInts keepLast;
+    keepLast.LowerStepLevel = 3;
+    keepLast.AccessMode = BaseTemplate::AccessMode::ORDERED;
+    keepLast.OrderingMode = BaseTemplate::OrderingMode::KEEP_LAST_VALUE;
+    keepLast.ContentArray = {10, 11, 12};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        prefs().DeleteAll();
+        services().FindRecorder("analytics")->Clear();
+        prefs().SetInt("LEVEL_ID", c.stored);
+        LogCapture log;
+        GameManager& gm = LoadLevel();
+        EXPECT_EQ(gm.CurrentLevel(), c.level);
+        EXPECT_EQ(gm.LevelingManager()->GetStepValue(keepLast), c.keepLast);
+        Play(GameState::SUCCESS);
+        ASSERT_EQ(Progressions().size(), 2u);
+        EXPECT_EQ(Progressions()[0]["progression02"], c.levelString);
+        EXPECT_EQ(prefs().GetInt("LEVEL_ID"), c.storedAfterWin);
+        EXPECT_EQ(log.Count(LogLevel::Error, "is out of range") > 0, c.logged);
+        EXPECT_FALSE(log.Contains("The leveling value could not be found.")) << "keep-last below its step";
     }
 }
 

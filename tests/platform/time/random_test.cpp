@@ -44,6 +44,11 @@ TEST(Random, SeedGivesTheSameNumbersEverywhere) {
     const glm::vec2 c = g.InsideUnitCircle();
     EXPECT_FLOAT_EQ(c.x, -0.276210606f);
     EXPECT_FLOAT_EQ(c.y, -0.161298871f);
+
+    // The published FNV-1a values: a level's stream is named by its path and must never move.
+    EXPECT_EQ(static_cast<std::uint32_t>(RandomGenerator::SeedFromText("")), 0x811c9dc5u);
+    EXPECT_EQ(static_cast<std::uint32_t>(RandomGenerator::SeedFromText("a")), 0xe40c292cu);
+    EXPECT_EQ(static_cast<std::uint32_t>(RandomGenerator::SeedFromText("foobar")), 0xbf9cf968u);
 }
 
 TEST(Random, TheGlobalStreamIsOneGeneratorReseededByInitState) {
