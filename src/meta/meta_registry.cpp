@@ -4,6 +4,9 @@
 #include "meta/skins/marble_skin.h"
 #include "meta/shop/shop_view.h"
 #include "meta/skins/settings_skin_setter.h"
+#include "meta/worlds/world_unlock.h"
+#include "meta/worlds/worlds_commands.h"
+#include "meta/worlds/worlds_details.h"
 #include "platform/core/command_table.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/type_registry_impl.h"
@@ -30,7 +33,8 @@ void AddSpringMesh() {
 }  // namespace
 
 void RegisterMetaTypes() {
-    RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView>();
+    RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView,
+                  WorldsDetails, WorldUnlock>();
     AddSpringMesh();
 }
 
@@ -90,6 +94,7 @@ nlohmann::json ShopJson(const ShopView& shop) {
 }  // namespace
 
 void RegisterMetaCommands() {
+    RegisterWorldCommands();
     CommandTable& table = CommandTable::Global();
     table.Add("read_inventory",
               "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
