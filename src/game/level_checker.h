@@ -44,6 +44,8 @@ struct PlayLimits {
     double maxGameSeconds = 60;
     // Give up this many unscaled seconds after the last press (0: only at maxGameSeconds).
     double settleSeconds = 0;
+    // The level's random seed (0: its own, named by its path).
+    std::int32_t seed = 0;
 };
 
 // Plays `scene` in a fresh engine: presses `presses` (the scene's own LevelSolution when null) after
@@ -62,15 +64,27 @@ std::vector<LevelRun> PlayPipelineInOrder(const std::string& assetsDir, std::str
                                           const PlayLimits& limits = {});
 
 struct CheckOptions {
-    // Look for wins cheaper than the designer's (every colour sequence up to `searchDepth` presses).
+    // Look for wins cheaper than the designer's (every colour sequence shorter than the solution, on
+    // the search's timing grid), and report mashing and the difficulty figure.
     bool searchCheaperWins = false;
-    int searchDepth = 3;
+    // Solution runs under seeds 1..N besides the level's own.
+    int seeds = 20;
     // Play the pipeline in order after the levels alone.
     bool inOrder = true;
+    // Check only this scene, in this process (no in-order road).
+    std::string scene;
+    // Levels checked at once, each in a process of `executable` (0: one per core).
+    int jobs = 0;
+    std::string executable;  // empty: this process's own
+    // Write the designer's table here (empty: none).
+    std::string report;
 };
 
 // Checks every level; writes one line per level and per level played in order, the cheaper wins
 // found, and "N passed, N failed". Returns 0 when every check passes and no cheaper win exists.
 int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOptions& options = {});
+
+// "PASS scene: won, 3 stars, ..." or "FAIL scene: ... - why".
+std::string RunLine(const LevelRun& run);
 
 }  // namespace mw::game

@@ -38,8 +38,19 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
     std::vector<std::string> remote;
     app.add_option("--remote", remote, "Override a remote configuration value: KEY=VALUE")->take_all();
     std::deque<bool> given(game.flags.size(), false);  // stable addresses for CLI11
-    for (std::size_t i = 0; i < game.flags.size(); ++i)
-        app.add_flag(game.flags[i].name, given[i], game.flags[i].help);
+    std::deque<std::string> values(game.flags.size());
+    std::vector<CLI::Option*> valued(game.flags.size(), nullptr);
+    for (std::size_t i = 0; i < game.flags.size(); ++i) {
+        const GameCommandLine::Flag& flag = game.flags[i];
+        if (flag.value.empty()) {
+            app.add_flag(flag.name, given[i], flag.help);
+            continue;
+        }
+        valued[i] = app.add_option(flag.name, values[i], flag.help)
+                        ->type_name(flag.value)
+                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        if (flag.optional) valued[i]->expected(0, 1);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -77,8 +88,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
         if (status.type() == std::filesystem::file_type::directory)
             return refuse("--script: \"" + out.script + "\" is a folder, not a script file");
     }
-    for (std::size_t i = 0; i < game.flags.size(); ++i)
+    for (std::size_t i = 0; i < game.flags.size(); ++i) {
+        if (valued[i] && valued[i]->count() > 0) {
+            given[i] = true;
+            out.gameValues[game.flags[i].name] = values[i];
+        }
         if (given[i]) out.gameFlags.insert(game.flags[i].name);
+    }
     if (dev) out.development = true;
     if (release) out.development = false;
     for (const std::string& kv : remote) {

@@ -18,6 +18,8 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/services/analytics.h"
 #include "platform/services/publisher_sdk.h"
+#include "puzzle/cannon/coin_layout.h"
+#include "puzzle/cannon/coin_position.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/spawners/marble_detector.h"
@@ -343,9 +345,53 @@ void KVGameManager::CBContinue(bool status) {
     ChangeState(GameState::SUCCESS);
 }
 
-void KVGameManager::PrepareCannonMode() {}
+void KVGameManager::PrepareCannonMode() {
+    // The coin marbles lay their path while the level waits for the first press.
+    Time::SetTimeScale(5.0f);
+    FindSpawners();
+    for (const Ref<MarbleSpawner>& spawner : spawners)
+        if (MarbleSpawner* s = spawner.Get()) s->SpawnGoldMarble();
+    GetEngine().ForEachOf<MarbleStop>([](MarbleStop& stop) {
+        if (SceneObject* bridge = stop.HaveBridge() ? stop.Bridge() : nullptr) bridge->SetActive(true);
+    });
+}
 
-void KVGameManager::PopCannonModeCoins() {}
+void KVGameManager::PopCannonModeCoins() {
+    if (GetEngine().Prefs().GetInt("cannon_mode", 0) < 1) return;
+    Engine& engine = GetEngine();
+    std::vector<Marble*> coinMarbles;
+    engine.ForEachOf<Marble>([&](Marble& m) {
+        if (m.IsCoinMarble()) coinMarbles.push_back(&m);
+    });
+    for (Marble* m : coinMarbles) engine.Destroy(m->Owner());
+
+    std::vector<CoinPosition*> markers = engine.FindAll<CoinPosition>();
+    std::erase_if(markers, [](CoinPosition* p) { return p->IsBeingDestroyed(); });
+    std::vector<CoinPosition*> kept = CleanCoinPosition(markers);
+    std::vector<glm::vec3> at;
+    for (CoinPosition* p : kept) at.push_back(p->GetTransform().Position());
+    std::vector<std::size_t> all(kept.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    for (std::size_t i : LowestCoinMarkers(at, all)) {
+        kept[i]->PopCoin();
+        ++_coinsLaidOut;
+    }
+    for (CoinPosition* p : markers) engine.Destroy(p->Owner());
+
+    engine.ForEachOf<MarbleStop>([](MarbleStop& stop) {
+        if (SceneObject* bridge = stop.HaveBridge() ? stop.Bridge() : nullptr) bridge->SetActive(false);
+    });
+}
+
+std::vector<CoinPosition*> KVGameManager::CleanCoinPosition(const std::vector<CoinPosition*>& positions) {
+    std::vector<glm::vec3> at;
+    for (CoinPosition* p : positions) at.push_back(p->GetTransform().Position());
+    std::vector<glm::vec3> stops;
+    GetEngine().ForEachOf<MarbleStop>([&](MarbleStop& stop) { stops.push_back(stop.GetTransform().Position()); });
+    std::vector<CoinPosition*> kept;
+    for (std::size_t i : ThinCoinMarkers(at, stops)) kept.push_back(positions[i]);
+    return kept;
+}
 
 // ---- game states ----
 
