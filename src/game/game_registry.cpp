@@ -40,7 +40,8 @@ int CountOption(const AppOptions& options, const char* flag, int fallback) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
     if (ec != std::errc() || end != text->data() + text->size() || value < 0) {
-        std::cerr << flag << " expects a whole number >= 0, got \"" << *text << "\"; using " << fallback << "\n";
+        std::cerr << flag << " expects a whole number >= 0, got \"" << *text << "\"; using " << fallback
+                  << "\n";
         return fallback;
     }
     return value;
@@ -69,26 +70,32 @@ void RegisterAll() {
     RegisterSettingsTypes();
     RegisterSettingsCommands();
     // Every press of every canvas button of the game makes the same soft click.
-    Button::SetPressListener([](Button& button) { button.GetEngine().GetModule<Audio>().Play("button", 0.7f); });
+    Button::SetPressListener(
+        [](Button& button) { button.GetEngine().GetModule<Audio>().Play("button", 0.7f); });
 }
 
 GameSetup MakeGameSetup() {
     GameSetup setup;
     setup.commandLine.name = "marbleway";
     setup.commandLine.description = "Marbleway: a marble puzzle game";
-    setup.commandLine.flags = {{kAutoplayFlag, "Play the levels with their designers' solutions", "", false},
-                               {kCheckLevelsFlag, "Play every level's solution and report (or only SCENE's)", "SCENE", true},
-                               {kSearchFlag, "With --check-levels: also search every level for a win cheaper than its "
-                                             "solution (slow without optimisation: run it on the release build)", "", false},
-                               {kSeedsFlag, "With --check-levels: also play each solution under seeds 1..N (default 20)", "N", false},
-                               {kJobsFlag, "With --check-levels: levels checked at once (default: one per core)", "N", false},
-                               {kReportFlag, "With --check-levels: write the table of levels to FILE (Markdown)", "FILE", false},
-                               {kReplayFlag, "Play a saved replay headless and report how it ends", "FILE", false},
-                               {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false}};
+    setup.commandLine.flags = {
+        {kAutoplayFlag, "Play the levels with their designers' solutions", "", false},
+        {kCheckLevelsFlag, "Play every level's solution and report (or only SCENE's)", "SCENE", true},
+        {kSearchFlag,
+         "With --check-levels: also search every level for a win cheaper than its "
+         "solution (slow without optimisation: run it on the release build)",
+         "", false},
+        {kSeedsFlag, "With --check-levels: also play each solution under seeds 1..N (default 20)", "N",
+         false},
+        {kJobsFlag, "With --check-levels: levels checked at once (default: one per core)", "N", false},
+        {kReportFlag, "With --check-levels: write the table of levels to FILE (Markdown)", "FILE", false},
+        {kReplayFlag, "Play a saved replay headless and report how it ends", "FILE", false},
+        {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
         if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();
-        if (const auto file = GameValue(options, kRecordFlag)) engine.GetModule<ReplayRecorder>().SetFile(*file);
+        if (const auto file = GameValue(options, kRecordFlag))
+            engine.GetModule<ReplayRecorder>().SetFile(*file);
     };
     setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
         if (const auto file = GameValue(options, kReplayFlag))

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/pipeline/level_pipeline.h"
@@ -74,9 +74,12 @@ std::uint64_t Fingerprint(Engine& engine) {
 
 void Judge(LevelRun& run, const PlayLimits& limits) {
     if (!run.problem.empty()) return;
-    if (!run.won) run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
-    else if (run.score != 3) run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
-    else if (run.losses > 0) run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
+    if (!run.won)
+        run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
+    else if (run.score != 3)
+        run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
+    else if (run.losses > 0)
+        run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
 }
 
 void Fill(LevelRun& run, Engine& engine, const KVGameManager* manager) {
@@ -96,11 +99,11 @@ std::string RunLine(const LevelRun& run) {
     return s.str();
 }
 
-
 std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
     std::vector<std::string> scenes;
     auto add = [&](const std::string& path) {
-        if (!path.empty() && std::find(scenes.begin(), scenes.end(), path) == scenes.end()) scenes.push_back(path);
+        if (!path.empty() && std::find(scenes.begin(), scenes.end(), path) == scenes.end())
+            scenes.push_back(path);
     };
     const std::filesystem::path folder = std::filesystem::path(assetsDir) / "data" / "pipelines";
     std::vector<std::filesystem::path> files;
@@ -120,8 +123,8 @@ std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
     return scenes;
 }
 
-LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const std::vector<SolutionPress>* presses,
-                   const PlayLimits& limits) {
+LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene,
+                   const std::vector<SolutionPress>* presses, const PlayLimits& limits) {
     Engine engine(assetsDir);
     engine.LoadBuildOrder();
     engine.GetModule<Services>().Init({});
@@ -175,7 +178,8 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
         run.gameSeconds = engine.GetClocks().now - startGame;
         if (manager && manager->Succes()) break;
         if (run.gameSeconds >= limits.maxGameSeconds) break;
-        if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds) break;
+        if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds)
+            break;
     }
     Fill(run, engine, manager);
     run.losses = CountLosses(services) - lossesBefore;
@@ -282,10 +286,11 @@ int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOpti
     int passed = 0, failed = 0, cheaper = 0;
     const auto scenes = PipelineScenes(assetsDir);
     std::error_code ec;
-    const std::filesystem::path executable =
-        options.executable.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec)
-                                   : std::filesystem::path(options.executable);
-    const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::filesystem::path executable = options.executable.empty()
+                                                 ? std::filesystem::read_symlink("/proc/self/exe", ec)
+                                                 : std::filesystem::path(options.executable);
+    const int jobs =
+        options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const std::vector<LevelProbe> probes = ProbeInProcesses(executable, assetsDir, scenes, probing, jobs);
     for (const LevelProbe& probe : probes) {
         WriteProbeLines(probe, out);

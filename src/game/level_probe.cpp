@@ -53,9 +53,11 @@ std::vector<SolutionPress> OwnSolution(const std::string& assetsDir, const std::
     std::vector<SolutionPress> presses;
     if (!doc.is_object() || !doc["objects"].is_array()) return presses;
     for (const json& object : doc["objects"]) {
-        if (!object.is_object() || !object.contains("components") || !object["components"].is_array()) continue;
+        if (!object.is_object() || !object.contains("components") || !object["components"].is_array())
+            continue;
         for (const json& c : object["components"]) {
-            if (!c.is_object() || c.value("type", "") != "LevelSolution" || !c["Presses"].is_array()) continue;
+            if (!c.is_object() || c.value("type", "") != "LevelSolution" || !c["Presses"].is_array())
+                continue;
             for (const json& p : c["Presses"]) {
                 SolutionPress press;
                 if (!p.is_object() || !ParseMColors(p.value("Color", ""), press.Color)) continue;
@@ -69,7 +71,9 @@ std::vector<SolutionPress> OwnSolution(const std::string& assetsDir, const std::
     return presses;
 }
 
-bool WinsCheaper(const LevelRun& run, int designerMoves) { return run.won && run.moves < designerMoves; }
+bool WinsCheaper(const LevelRun& run, int designerMoves) {
+    return run.won && run.moves < designerMoves;
+}
 
 }  // namespace
 
@@ -103,11 +107,11 @@ std::vector<std::string> SceneMechanics(const std::filesystem::path& sceneFile) 
     if (!doc.is_object() || !doc["objects"].is_array()) return {};
     // Ordered as the kit introduces them.
     static const std::vector<std::pair<std::string, std::string>> kPieces = {
-        {"prefabs/stop_chain_", "chain"},      {"prefabs/bridge", "bridge"},
-        {"prefabs/stop_pusher_", "pusher"},    {"prefabs/switch_", "switch"},
-        {"prefabs/bumper", "bumper"},          {"prefabs/marble_", "pre-placed marble"},
-        {"prefabs/props/ride_start", "ride"},  {"prefabs/props/mover", "mover"},
-        {"prefabs/props/rotator", "rotator"},  {"prefabs/props/lock_gate", "lock gate"},
+        {"prefabs/stop_chain_", "chain"},     {"prefabs/bridge", "bridge"},
+        {"prefabs/stop_pusher_", "pusher"},   {"prefabs/switch_", "switch"},
+        {"prefabs/bumper", "bumper"},         {"prefabs/marble_", "pre-placed marble"},
+        {"prefabs/props/ride_start", "ride"}, {"prefabs/props/mover", "mover"},
+        {"prefabs/props/rotator", "rotator"}, {"prefabs/props/lock_gate", "lock gate"},
         {"prefabs/coin_marble", "coins"},
     };
     bool conditional = false, cannon = false;
@@ -117,7 +121,8 @@ std::vector<std::string> SceneMechanics(const std::filesystem::path& sceneFile) 
         for (const auto& [prefix, name] : kPieces)
             if (prefab.starts_with(prefix)) found.insert(name);
         const std::string text = object.dump();
-        if (text.find("_playIfActive") != std::string::npos || text.find("_playIfUnactive") != std::string::npos)
+        if (text.find("_playIfActive") != std::string::npos ||
+            text.find("_playIfUnactive") != std::string::npos)
             conditional = true;
         if (text.find("\"_isCannonLevel\":true") != std::string::npos) cannon = true;
     }
@@ -163,14 +168,16 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
 
     if (!own.empty()) {
         std::vector<SolutionPress> mash = own;
-        for (std::size_t i = 0; i < mash.size(); ++i) mash[i].Time = kFirstPress + 0.15f * static_cast<float>(i);
+        for (std::size_t i = 0; i < mash.size(); ++i)
+            mash[i].Time = kFirstPress + 0.15f * static_cast<float>(i);
         probe.mashOrderWins = PlayLevel(assetsDir, scene, &mash, kSearchLimits).won;
 
         std::map<MColors, int> perColour;
         for (const SolutionPress& p : own) ++perColour[p.Color];
         std::vector<SolutionPress> together;
         for (const auto& [colour, count] : perColour)
-            for (int i = 0; i < count; ++i) together.push_back({colour, kFirstPress + 0.15f * static_cast<float>(i)});
+            for (int i = 0; i < count; ++i)
+                together.push_back({colour, kFirstPress + 0.15f * static_cast<float>(i)});
         std::stable_sort(together.begin(), together.end(),
                          [](const SolutionPress& a, const SolutionPress& b) { return a.Time < b.Time; });
         probe.mashTogetherWins = PlayLevel(assetsDir, scene, &together, kSearchLimits).won;
@@ -181,7 +188,8 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
             probe.winningOrders = 0;
             for (unsigned colours = 0; colours < (1u << n); ++colours) {
                 std::vector<SolutionPress> order = own;
-                for (int i = 0; i < n; ++i) order[i].Color = (colours >> i) & 1u ? MColors::Yellow : MColors::Blue;
+                for (int i = 0; i < n; ++i)
+                    order[i].Color = (colours >> i) & 1u ? MColors::Yellow : MColors::Blue;
                 const LevelRun run = PlayLevel(assetsDir, scene, &order, kSearchLimits);
                 if (run.won && run.score == 3) ++probe.winningOrders;
             }
@@ -194,8 +202,12 @@ json ProbeToJson(const LevelProbe& p) {
     const LevelRun& s = p.solution;
     return {{"scene", p.scene},
             {"solution",
-             {{"won", s.won}, {"score", s.score}, {"moves", s.moves}, {"losses", s.losses},
-              {"gameSeconds", s.gameSeconds}, {"problem", s.problem}}},
+             {{"won", s.won},
+              {"score", s.score},
+              {"moves", s.moves},
+              {"losses", s.losses},
+              {"gameSeconds", s.gameSeconds},
+              {"problem", s.problem}}},
             {"seedsTried", p.seedsTried},
             {"seedProblems", p.seedProblems},
             {"searched", p.searched},
@@ -232,23 +244,28 @@ LevelProbe ProbeFromJson(const json& j) {
 
 void WriteProbeLines(const LevelProbe& p, std::ostream& out) {
     const LevelRun& s = p.solution;
-    out << (p.Passed() ? "PASS " : "FAIL ") << p.scene << ": " << (s.won ? "won" : "not won") << ", " << s.score
-        << " stars, " << s.moves << " moves, " << s.losses << " losses, " << s.gameSeconds << " s game time";
+    out << (p.Passed() ? "PASS " : "FAIL ") << p.scene << ": " << (s.won ? "won" : "not won") << ", "
+        << s.score << " stars, " << s.moves << " moves, " << s.losses << " losses, " << s.gameSeconds
+        << " s game time";
     if (!s.Passed()) out << " - " << s.problem;
-    if (p.seedsTried > 0) out << "; " << (p.seedsTried - static_cast<int>(p.seedProblems.size())) << "/" << p.seedsTried << " seeds";
+    if (p.seedsTried > 0)
+        out << "; " << (p.seedsTried - static_cast<int>(p.seedProblems.size())) << "/" << p.seedsTried
+            << " seeds";
     out << "\n";
     for (const std::string& problem : p.seedProblems) out << "SEED " << p.scene << ": " << problem << "\n";
     for (const std::string& win : p.cheaperWins)
         out << "CHEAPER " << p.scene << ": won in fewer than " << s.moves << " moves with " << win << "\n";
     if (p.searched)
         out << "SEARCH " << p.scene << ": " << p.sequencesTried << " sequences, " << p.winningOrders
-            << " winning order(s) of " << s.moves << ", mashing in order " << (p.mashOrderWins ? "wins" : "loses")
-            << ", both at once " << (p.mashTogetherWins ? "wins" : "loses") << "\n";
+            << " winning order(s) of " << s.moves << ", mashing in order "
+            << (p.mashOrderWins ? "wins" : "loses") << ", both at once "
+            << (p.mashTogetherWins ? "wins" : "loses") << "\n";
 }
 
 void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out) {
     out << "# Level report\n\n"
-        << "Written by `marbleway --check-levels --search --report docs/levels-report.md` (see docs/levels.md).\n"
+        << "Written by `marbleway --check-levels --search --report docs/levels-report.md` (see "
+           "docs/levels.md).\n"
         << "*Orders*: colour orders of the solution's length that win with three stars at the solution's\n"
         << "timing (fewer is harder). *Mash*: whether pressing the solution's colours 0.15 s apart (order)\n"
         << "or every colour at once (both) wins.\n\n"
@@ -260,17 +277,18 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out) {
         std::ostringstream seconds;
         seconds.precision(1);
         seconds << std::fixed << p.solution.gameSeconds;
-        out << "| " << p.scene << " | " << (mechanics.empty() ? "stops" : mechanics) << " | " << p.solution.moves
-            << " | " << p.solution.score << " | " << (p.winningOrders < 0 ? "-" : std::to_string(p.winningOrders))
-            << " | " << seconds.str() << " | " << (p.searched ? (p.mashOrderWins ? "wins" : "no") : "-") << " | "
-            << (p.searched ? (p.mashTogetherWins ? "wins" : "no") : "-") << " | " << (p.Passed() ? "pass" : "FAIL")
-            << " |\n";
+        out << "| " << p.scene << " | " << (mechanics.empty() ? "stops" : mechanics) << " | "
+            << p.solution.moves << " | " << p.solution.score << " | "
+            << (p.winningOrders < 0 ? "-" : std::to_string(p.winningOrders)) << " | " << seconds.str()
+            << " | " << (p.searched ? (p.mashOrderWins ? "wins" : "no") : "-") << " | "
+            << (p.searched ? (p.mashTogetherWins ? "wins" : "no") : "-") << " | "
+            << (p.Passed() ? "pass" : "FAIL") << " |\n";
     }
 }
 
-std::vector<LevelProbe> ProbeInProcesses(const std::filesystem::path& executable, const std::string& assetsDir,
-                                         const std::vector<std::string>& scenes, const ProbeOptions& options,
-                                         int jobs) {
+std::vector<LevelProbe> ProbeInProcesses(const std::filesystem::path& executable,
+                                         const std::string& assetsDir, const std::vector<std::string>& scenes,
+                                         const ProbeOptions& options, int jobs) {
     struct Child {
         pid_t pid = -1;
         int fd = -1;
@@ -304,10 +322,11 @@ std::vector<LevelProbe> ProbeInProcesses(const std::filesystem::path& executable
             results[index] = failed(index, std::string("no pipe for its check: ") + std::strerror(errno));
             return;
         }
-        std::vector<std::string> args = {executable.string(), "--headless",  "--assets",
-                                         assetsDir,           "--data-dir",  child.dataDir.string(),
-                                         "--check-levels",    scenes[index], "--seeds",
-                                         std::to_string(options.seeds)};
+        std::vector<std::string> args = {executable.string(), "--headless",
+                                         "--assets",          assetsDir,
+                                         "--data-dir",        child.dataDir.string(),
+                                         "--check-levels",    scenes[index],
+                                         "--seeds",           std::to_string(options.seeds)};
         if (options.search) args.push_back("--search");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -345,9 +364,10 @@ std::vector<LevelProbe> ProbeInProcesses(const std::filesystem::path& executable
             }
         }
         if (!answered)
-            results[child.index] = failed(child.index, WIFSIGNALED(status)
-                                                           ? "its check died (signal " + std::to_string(WTERMSIG(status)) + ")"
-                                                           : "its check answered nothing");
+            results[child.index] =
+                failed(child.index, WIFSIGNALED(status)
+                                        ? "its check died (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                        : "its check answered nothing");
         std::error_code ec;
         std::filesystem::remove_all(child.dataDir, ec);
     };
@@ -376,6 +396,8 @@ std::vector<LevelProbe> ProbeInProcesses(const std::filesystem::path& executable
     return results;
 }
 
-std::string ProbeLine(const LevelProbe& probe) { return kProbePrefix + ProbeToJson(probe).dump(); }
+std::string ProbeLine(const LevelProbe& probe) {
+    return kProbePrefix + ProbeToJson(probe).dump();
+}
 
 }  // namespace mw::game

@@ -49,9 +49,9 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
 // Runs ProbeLevel for every scene in a child process of `executable` ("--check-levels SCENE"),
 // `jobs` at a time; the results come back in the order of `scenes`. A child that dies or answers
 // nothing gives a failed probe that says so.
-std::vector<LevelProbe> ProbeInProcesses(const std::filesystem::path& executable, const std::string& assetsDir,
-                                         const std::vector<std::string>& scenes, const ProbeOptions& options,
-                                         int jobs);
+std::vector<LevelProbe> ProbeInProcesses(const std::filesystem::path& executable,
+                                         const std::string& assetsDir, const std::vector<std::string>& scenes,
+                                         const ProbeOptions& options, int jobs);
 
 nlohmann::json ProbeToJson(const LevelProbe& probe);
 // The one line a child check prints for its parent to read.

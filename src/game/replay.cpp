@@ -32,15 +32,18 @@ bool ReadReplay(const std::filesystem::path& file, Replay& out, std::string& err
     }
     Replay replay;
     replay.scene = doc["scene"].get<std::string>();
-    if (doc.contains("seed") && doc["seed"].is_number_integer()) replay.seed = doc["seed"].get<std::int32_t>();
+    if (doc.contains("seed") && doc["seed"].is_number_integer())
+        replay.seed = doc["seed"].get<std::int32_t>();
     for (std::size_t i = 0; i < doc["Presses"].size(); ++i) {
         const json& p = doc["Presses"][i];
         SolutionPress press;
         const bool colour = p.is_object() && p.contains("Color") && p["Color"].is_string() &&
                             ParseMColors(p["Color"].get<std::string>(), press.Color);
-        const bool time = p.is_object() && p.contains("Time") && p["Time"].is_number() && p["Time"].get<double>() >= 0;
+        const bool time =
+            p.is_object() && p.contains("Time") && p["Time"].is_number() && p["Time"].get<double>() >= 0;
         if (!colour || !time) {
-            error = file.string() + ": press " + std::to_string(i) + " needs a known \"Color\" and a \"Time\" >= 0";
+            error = file.string() + ": press " + std::to_string(i) +
+                    " needs a known \"Color\" and a \"Time\" >= 0";
             return false;
         }
         press.Time = p["Time"].get<float>();
@@ -54,7 +57,8 @@ bool ReadReplay(const std::filesystem::path& file, Replay& out, std::string& err
 
 bool WriteReplay(const std::filesystem::path& file, const Replay& replay) {
     json presses = json::array();
-    for (const SolutionPress& p : replay.presses) presses.push_back({{"Color", ToString(p.Color)}, {"Time", p.Time}});
+    for (const SolutionPress& p : replay.presses)
+        presses.push_back({{"Color", ToString(p.Color)}, {"Time", p.Time}});
     const json doc = {{"scene", replay.scene}, {"seed", replay.seed}, {"Presses", presses}};
     // Through a side file, so a run killed mid-write leaves the last whole replay.
     const std::filesystem::path part = file.string() + ".part";
@@ -80,8 +84,8 @@ int RunReplay(const std::string& assetsDir, const std::filesystem::path& file, s
     limits.seed = replay.seed;
     const LevelRun run = PlayLevel(assetsDir, replay.scene, &replay.presses, limits);
     Log::SetConsoleEnabled(true);
-    out << RunLine(run) << "; " << run.frames << " frames, fingerprint " << std::hex << run.fingerprint << std::dec
-        << "\n";
+    out << RunLine(run) << "; " << run.frames << " frames, fingerprint " << std::hex << run.fingerprint
+        << std::dec << "\n";
     return run.Passed() ? 0 : 1;
 }
 

@@ -35,13 +35,13 @@ int RunReplay(const std::string& assetsDir, const std::filesystem::path& file, s
 
 // Records the player's presses in the level being played and keeps `file` up to date with them.
 class ReplayRecorder : public EngineModule {
-public:
+  public:
     explicit ReplayRecorder(Engine& engine) : _engine(engine) {}
     void SetFile(std::filesystem::path file) { _file = std::move(file); }
     void AfterFrame() override;
     void SceneLoaded(Scene& scene) override;
 
-private:
+  private:
     Engine& _engine;
     std::filesystem::path _file;
     Replay _replay;

@@ -1,8 +1,8 @@
 #include "meta/meta_registry.h"
 
 #include "meta/inventory/inventory_manager.h"
-#include "meta/skins/marble_skin.h"
 #include "meta/shop/shop_view.h"
+#include "meta/skins/marble_skin.h"
 #include "meta/skins/settings_skin_setter.h"
 #include "meta/worlds/world_unlock.h"
 #include "meta/worlds/worlds_commands.h"
@@ -10,9 +10,9 @@
 #include "platform/core/command_table.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/type_registry_impl.h"
+#include "platform/render/mesh.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
-#include "platform/render/mesh.h"
 
 namespace mw {
 
@@ -78,11 +78,12 @@ nlohmann::json ShopJson(const ShopView& shop) {
             continue;
         }
         const bool priced = cell->priceGroup.Get() && cell->priceGroup.Get()->ActiveSelf();
-        cells.push_back({{"label", cell->Item()->label},
-                         {"available", cell->Available()},
-                         {"selected", cell->IsSelected()},
-                         {"price", priced && cell->priceText.Get() ? nlohmann::json(cell->priceText.Get()->Text())
-                                                                   : nlohmann::json()}});
+        cells.push_back(
+            {{"label", cell->Item()->label},
+             {"available", cell->Available()},
+             {"selected", cell->IsSelected()},
+             {"price", priced && cell->priceText.Get() ? nlohmann::json(cell->priceText.Get()->Text())
+                                                       : nlohmann::json()}});
     }
     return {{"open", shop.Opened()},
             {"tab", shop.SelectedTab()},
@@ -96,32 +97,35 @@ nlohmann::json ShopJson(const ShopView& shop) {
 void RegisterMetaCommands() {
     RegisterWorldCommands();
     CommandTable& table = CommandTable::Global();
-    table.Add("read_inventory",
-              "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
-              "of each kind and the tasting index",
-              [](Engine&, const nlohmann::json&) -> nlohmann::json {
-                  InventoryManager& inventory = RequireInventory();
-                  nlohmann::json items = nlohmann::json::array();
-                  for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
-                      if (item) items.push_back(ItemJson(inventory, *item));
-                  nlohmann::json selected = nlohmann::json::object();
-                  for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
-                      AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
-                      selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
-                  }
-                  return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
-              });
+    table.Add(
+        "read_inventory",
+        "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
+        "of each kind and the tasting index",
+        [](Engine&, const nlohmann::json&) -> nlohmann::json {
+            InventoryManager& inventory = RequireInventory();
+            nlohmann::json items = nlohmann::json::array();
+            for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
+                if (item) items.push_back(ItemJson(inventory, *item));
+            nlohmann::json selected = nlohmann::json::object();
+            for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
+                AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
+                selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
+            }
+            return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
+        });
     table.Add("open_shop", "opens the shop", [](Engine&, const nlohmann::json&) -> nlohmann::json {
         ShopView& shop = RequireShop();
         shop.Show();
         return ShopJson(shop);
     });
-    table.Add("close_shop", "leaves the shop (its close control)", [](Engine&, const nlohmann::json&) -> nlohmann::json {
-        ShopView& shop = RequireShop();
-        shop.GoHome();
-        return ShopJson(shop);
-    });
-    table.Add("read_shop", "the shop: open, tab, categories, cells (label, available, selected, price badge), preview",
+    table.Add("close_shop", "leaves the shop (its close control)",
+              [](Engine&, const nlohmann::json&) -> nlohmann::json {
+                  ShopView& shop = RequireShop();
+                  shop.GoHome();
+                  return ShopJson(shop);
+              });
+    table.Add("read_shop",
+              "the shop: open, tab, categories, cells (label, available, selected, price badge), preview",
               [](Engine&, const nlohmann::json&) -> nlohmann::json { return ShopJson(RequireShop()); });
     table.Add("press_shop_tab", "{index}: the tab control", [](Engine&, const nlohmann::json& request) {
         ShopView& shop = RequireShop();
@@ -136,7 +140,8 @@ void RegisterMetaCommands() {
                   ShopCell* cell = nullptr;
                   if (request.contains("index")) {
                       const int i = request.value("index", -1);
-                      if (i >= 0 && i < static_cast<int>(cells.size())) cell = cells[static_cast<std::size_t>(i)].Get();
+                      if (i >= 0 && i < static_cast<int>(cells.size()))
+                          cell = cells[static_cast<std::size_t>(i)].Get();
                   } else {
                       const std::string label = request.value("label", std::string());
                       for (const Ref<ShopCell>& c : cells)

@@ -66,10 +66,12 @@ TEST(LevelCheckerTest, OneLevelIsSearchedAndReported) {
 TEST(ReplayTest, ASolutionReplaysBitForBitAndABrokenFileIsRefused) {
     TempDir dir;
     dir.WriteJson("win.json", {{"scene", "scenes/level_04"},
-                               {"Presses", {{{"Color", "Yellow"}, {"Time", 1.0}},
-                                            {{"Color", "Blue"}, {"Time", 2.2}},
-                                            {{"Color", "Yellow"}, {"Time", 3.4}}}}});
-    dir.WriteJson("bad.json", {{"scene", "scenes/level_04"}, {"Presses", {{{"Color", "Green"}, {"Time", 1.0}}}}});
+                               {"Presses",
+                                {{{"Color", "Yellow"}, {"Time", 1.0}},
+                                 {{"Color", "Blue"}, {"Time", 2.2}},
+                                 {{"Color", "Yellow"}, {"Time", 3.4}}}}});
+    dir.WriteJson("bad.json",
+                  {{"scene", "scenes/level_04"}, {"Presses", {{{"Color", "Green"}, {"Time", 1.0}}}}});
     const std::string common = " --data-dir " + dir.Path().string() + " --replay " + dir.Path().string();
     const ExecutableRun first = RunExecutable(common + "/win.json");
     const ExecutableRun second = RunExecutable(common + "/win.json");

@@ -96,7 +96,8 @@ TEST_P(WorldModes, TheFirstLevelAfterABlockUnlocksWorldZeroOnlyWhenTheModeAllows
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, WorldModes,
-                         ::testing::Values(ModeCase{"Off", 0, false, false}, ModeCase{"Automatic", 1, false, true},
+                         ::testing::Values(ModeCase{"Off", 0, false, false},
+                                           ModeCase{"Automatic", 1, false, true},
                                            ModeCase{"SplitNotWatched", 2, false, false},
                                            ModeCase{"SplitWatched", 2, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -98,7 +98,10 @@ bool WorldUnlock::Init(int worldIndex, OnWorldUnlocked callback) {
     if (RectTransform* strip = _tweenedBanner.Get()) {
         Tween::To<float>(
             strip, [strip] { return strip->AnchoredPosition().y; },
-            [strip](float y) { strip->SetAnchoredPosition({strip->AnchoredPosition().x, y}); }, 666.0f, 0.4f)
+            [strip](float y) {
+                strip->SetAnchoredPosition({strip->AnchoredPosition().x, y});
+            },
+            666.0f, 0.4f)
             .SetEase(Ease::OutSine);
     }
     return true;

@@ -24,7 +24,7 @@ struct AppOptions {
     // The values given to the game's options that take one (absent, or empty when its value is optional
     // and none was given).
     std::map<std::string, std::string, std::less<>> gameValues;
-    double frameDelta = 1.0 / 60.0;                // virtual frame time of headless runs
+    double frameDelta = 1.0 / 60.0;  // virtual frame time of headless runs
 };
 
 // The longest run the command line may ask for: the int range of frames (over a year at 60 a second).

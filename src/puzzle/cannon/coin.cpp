@@ -28,7 +28,8 @@ void Coin::OnTriggerEnter(Collider& other) {
     if (auto* manager = BaseTemplate::GameManager::Instance())
         manager->SetCurrency(manager->Currency() + Reward);
     else
-        Log::Warning("Coin \"" + Owner().Name() + "\": no game manager, " + std::to_string(Reward) + " coins not counted");
+        Log::Warning("Coin \"" + Owner().Name() + "\": no game manager, " + std::to_string(Reward) +
+                     " coins not counted");
     const Transform& t = GetTransform();
     if (ParticlePrefab)
         engine.Instantiate(*ParticlePrefab, t.Position() - 1.2f * t.Forward(), glm::quat(1, 0, 0, 0));

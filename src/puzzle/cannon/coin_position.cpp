@@ -20,7 +20,8 @@ void CoinPosition::PopCoin() {
         Log::Warning("CoinPosition \"" + Owner().Name() + "\": no coin prefab, no coin");
         return;
     }
-    SceneObject* coin = GetEngine().Instantiate(*CoinPrefab, GetTransform().Position(), glm::quat(1, 0, 0, 0));
+    SceneObject* coin =
+        GetEngine().Instantiate(*CoinPrefab, GetTransform().Position(), glm::quat(1, 0, 0, 0));
     if (!coin) return;
     Transform& t = coin->GetTransform();
     const glm::vec3 full = t.LocalScale();

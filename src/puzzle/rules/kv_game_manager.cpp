@@ -387,7 +387,8 @@ std::vector<CoinPosition*> KVGameManager::CleanCoinPosition(const std::vector<Co
     std::vector<glm::vec3> at;
     for (CoinPosition* p : positions) at.push_back(p->GetTransform().Position());
     std::vector<glm::vec3> stops;
-    GetEngine().ForEachOf<MarbleStop>([&](MarbleStop& stop) { stops.push_back(stop.GetTransform().Position()); });
+    GetEngine().ForEachOf<MarbleStop>(
+        [&](MarbleStop& stop) { stops.push_back(stop.GetTransform().Position()); });
     std::vector<CoinPosition*> kept;
     for (std::size_t i : ThinCoinMarkers(at, stops)) kept.push_back(positions[i]);
     return kept;

@@ -24,7 +24,6 @@ struct PieceTypes {
 
 class CannonModeTest : private PieceTypes, public LevelTest {
   protected:
-
     void StepGame(double gameSeconds) {
         const double until = engine->GetClocks().now + gameSeconds;
         while (engine->GetClocks().now < until) Step(1);
