@@ -12,7 +12,7 @@
 #                                    into tools/lint/tidy-baseline.txt; other files keep their entries
 #
 # Tidy reads the compile commands of an existing build (build/dev, as tools/test.sh leaves it; another
-# with MW_LINT_BUILD=dir) and runs MW_LINT_JOBS files at once (default: the cores, at most 6).
+# with MW_LINT_BUILD=dir) and runs MW_LINT_JOBS files at once (default: one per core).
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -41,7 +41,7 @@ done
 
 build=${MW_LINT_BUILD:-build/dev}
 cores=$(nproc)
-jobs=${MW_LINT_JOBS:-$((cores < 6 ? cores : 6))}
+jobs=${MW_LINT_JOBS:-$cores}
 baseline=tools/lint/tidy-baseline.txt
 base=$(tr -d '[:space:]' <tools/lint/base)
 
