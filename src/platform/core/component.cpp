@@ -15,6 +15,7 @@ bool Component::IsActiveAndEnabled() const { return _enabled && _owner && _owner
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    if (_owner && _owner->GetTransform().LayoutWatched()) GetEngine().NoteLayoutChange();
     if (!_owner || !_owner->ActiveInHierarchy() || !_created || _destroying) return;
     if (enabled) {
         _enableNotified = true;

@@ -58,6 +58,11 @@ public:
     // Creation order across the engine; stable for queries.
     std::uint64_t CreationIndex() const { return _creationIndex; }
 
+    // What a hot walk needs to know of a component without a dynamic_cast (the canvas visits every
+    // component of every element each layout). Set once, by the constructor of the class named.
+    enum Kind : std::uint8_t { kKindRectTransform = 1, kKindUi = 2 };
+    bool HasKind(Kind k) const { return (_kinds & k) != 0; }
+
     template <class T>
     T* GetComponent() const;
 
@@ -96,10 +101,14 @@ public:
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
 
+protected:
+    void AddKind(Kind k) { _kinds = static_cast<std::uint8_t>(_kinds | k); }
+
 private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* _owner = nullptr;
+    std::uint8_t _kinds = 0;
     std::uint64_t _creationIndex = 0;
     bool _enabled = true;
     bool _created = false;

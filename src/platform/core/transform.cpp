@@ -124,7 +124,12 @@ void Transform::MarkWorldDirty() {
     // Recursion depth is the hierarchy's depth; no allocation on this hot path (tweens, physics sync).
     _worldDirty = true;
     ++_worldVersion;
+    if (_layoutWatched) NoteLayoutChange();
     for (Transform* c : _children) c->MarkWorldDirty();
+}
+
+void Transform::NoteLayoutChange() const {
+    GetEngine().NoteLayoutChange();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
