@@ -7,10 +7,16 @@ namespace mw {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return _owner->GetTransform(); }
-Engine& Component::GetEngine() const { return _owner->GetEngine(); }
+Transform& Component::GetTransform() const {
+    return _owner->GetTransform();
+}
+Engine& Component::GetEngine() const {
+    return _owner->GetEngine();
+}
 
-bool Component::IsActiveAndEnabled() const { return _enabled && _owner && _owner->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _owner && _owner->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;

@@ -27,16 +27,18 @@ struct RoutineId {
 
 // Put first in the body of every concrete component or data-asset class:
 //   class MarbleStop : public Component { MW_COMPONENT(MarbleStop, Component) ... };
-#define MW_COMPONENT(Name, BaseName)                             \
-public:                                                          \
-    using Super = BaseName;                                      \
-    static constexpr const char* kTypeName = #Name;              \
-    const char* TypeName() const override { return kTypeName; } \
-                                                                 \
-private:
+#define MW_COMPONENT(Name, BaseName)                \
+  public:                                           \
+    using Super = BaseName;                         \
+    static constexpr const char* kTypeName = #Name; \
+    const char* TypeName() const override {         \
+        return kTypeName;                           \
+    }                                               \
+                                                    \
+  private:
 
 class Component : public Object {
-public:
+  public:
     using Super = void;
     static constexpr const char* kTypeName = "Component";
 
@@ -101,10 +103,10 @@ public:
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
 
-protected:
+  protected:
     void AddKind(Kind k) { _kinds = static_cast<std::uint8_t>(_kinds | k); }
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* _owner = nullptr;

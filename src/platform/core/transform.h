@@ -16,7 +16,7 @@ namespace mw {
 class Transform : public Component {
     MW_COMPONENT(Transform, Component)
 
-public:
+  public:
     static void Describe(TypeBuilder<Transform>& t);
 
     glm::vec3 LocalPosition() const { return _localPosition; }
@@ -80,7 +80,7 @@ public:
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q);
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class Engine;

@@ -97,7 +97,8 @@ void CanvasSystem::Layout() {
     }
     for (Canvas* c : _canvases) {
         // A canvas's pose follows whatever holds it, so the objects above it are watched too.
-        for (Transform* p = c->GetTransform().Parent(); p && !p->LayoutWatched(); p = p->Parent()) p->WatchLayout();
+        for (Transform* p = c->GetTransform().Parent(); p && !p->LayoutWatched(); p = p->Parent())
+            p->WatchLayout();
         Visit(*c->Rect(), glm::vec2(0), -1, GroupState{}, glm::vec4(0), glm::vec2(0), 1);
     }
     // The layout's own writes (positions, arranged cells) are part of it, not changes after it.
@@ -143,8 +144,8 @@ void CanvasSystem::Visit(Transform& t, glm::vec2 parentSize, int parent, GroupSt
     // Under a plain Transform the parent size passed down is the empty one RectTransform assumes.
     if (!root) rt->FoldBack(parentSize);
     rt->SyncLocal(parentSize);
-    const glm::vec2 size = root ? rt->RootCanvas()->Size()
-                                : parentSize * (rt->_anchorMax - rt->_anchorMin) + rt->_sizeDelta;
+    const glm::vec2 size =
+        root ? rt->RootCanvas()->Size() : parentSize * (rt->_anchorMax - rt->_anchorMin) + rt->_sizeDelta;
     rt->StoreSize(size, _layoutStamp);
 
     if (selectable) {

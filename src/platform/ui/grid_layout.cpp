@@ -69,8 +69,7 @@ void GridLayout::Arrange() {
     if (!rt) return;
     int n = 0;
     for (Transform* child : rt->Children())
-        if (child->Owner().ActiveSelf() && !child->Owner().IsBeingDestroyed() &&
-            RectTransform::Of(child))
+        if (child->Owner().ActiveSelf() && !child->Owner().IsBeingDestroyed() && RectTransform::Of(child))
             ++n;
     const int cols = ColumnsFor(n);
     const int rows = (n + cols - 1) / cols;

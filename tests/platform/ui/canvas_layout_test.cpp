@@ -203,7 +203,11 @@ TEST_F(UiTest, LaysOutOnlyWhenReadAfterAChange) {
         {"image enabled", [&] { image->SetEnabled(true); }, 1},
         {"parent deactivated", [&] { panel.SetActive(false); }, 0},
         {"parent activated", [&] { panel.SetActive(true); }, 1},
-        {"second image added", [&] { Box("Other", {0, 0}, {10, 10}, &Rect(panel)).AddComponent<Image>(); }, 2},
+        {"second image added",
+         [&] {
+             Box("Other", {0, 0}, {10, 10}, &Rect(panel)).AddComponent<Image>();
+         },
+         2},
         {"child moved out of the canvas", [&] { Rect(child).SetParent(nullptr); }, 1},
     };
     for (const Change& c : changes) {
