@@ -89,6 +89,7 @@ class Engine {
     // ---- objects ----
     // A new active object at the root of `scene` (the active scene by default), or under `parent`.
     template <class TTransform = Transform>
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the name is moved into the new object
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr, Scene* scene = nullptr) {
         return CreateObjectWith(std::move(name), parent, scene, std::make_unique<TTransform>());
     }

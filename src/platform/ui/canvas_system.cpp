@@ -33,7 +33,7 @@ glm::vec4 Intersect(const glm::vec4& a, const glm::vec4& b) {
 
 std::string PathOf(const Transform& t) {
     std::string path = t.Owner().Name();
-    for (const Transform* p = t.Parent(); p; p = p->Parent()) path = p->Owner().Name() + "/" + path;
+    for (const Transform* p = t.Parent(); p; p = p->Parent()) path.insert(0, p->Owner().Name() + "/");
     return path;
 }
 }  // namespace

@@ -149,6 +149,7 @@ TEST_F(UiTest, GridPlacesChildrenInRowsAndFitsItsHeight) {
     grid.SetPadding({5, 5, 7, 3});
     grid.SetFitHeight(true);
     std::vector<RectTransform*> cells;
+    cells.reserve(5);
     for (int i = 0; i < 5; ++i)
         cells.push_back(&Rect(Box("Cell" + std::to_string(i), {0, 0}, {1, 1}, &Rect(g))));
     Box("Hidden", {0, 0}, {1, 1}, &Rect(g)).SetActive(false);
@@ -160,7 +161,8 @@ TEST_F(UiTest, GridPlacesChildrenInRowsAndFitsItsHeight) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const float x = 5 + static_cast<float>(i % 2) * 110;
-        const float y = top - 7 - static_cast<float>(i / 2) * 70;
+        const int row = i / 2;
+        const float y = top - 7 - static_cast<float>(row) * 70;
         ExpectRect(cells[static_cast<std::size_t>(i)]->ScreenRect(), {x, y - 50}, {x + 100, y});
     }
 
