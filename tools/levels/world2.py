@@ -56,6 +56,46 @@ def level_17():
     return [K.frame(), *top(-0.5, ("Yellow", "Blue")), *s.entries(), K.solution("Y1.0 B2.4 B3.8 Y5.2")]
 
 
+@level
+def level_18():
+    # The pit's push drops the waiting yellow down the far tube, and only a full pit turns the switch.
+    s = K.Shaft("Main", 1.0, 1.85, -10.25)
+    s.branch("Right", 1, -4.0, 50, 4.4, ["Yellow", "Blue"], switch={"if_active": "Pit", "y": -3.0})
+    side = K.Shaft("Side", -5.0, 3.4, -10.25)
+    return [K.frame(), *top(1.0), *s.entries(), *side.entries(),
+            K.resting("Yellow", (-5.0, 2.2), "Waiting", wait_for_push=True),
+            K.pusher("Blue", (1.0, -9.15), "Pit", "Waiting", force=(0, -2, 0)),
+            K.stop("Yellow", (-5.0, -9.15), "SideStop"),
+            K.solution("B1.0 Y2.4 B3.8")]
+
+
+@level
+def level_19():
+    # Yellows turn left only until the right branch's far end is filled; the pit's bridge leads right.
+    s = K.Shaft("Main", -2.0, 1.85, -10.25)
+    s.branch("Left", -1, -3.6, 50, 3.6, ["Yellow"],
+             switch={"only": "Yellow", "if_unactive": "RightStop0", "y": -2.6})
+    s.branch("Right", 1, -7.3, 35, 5.0, ["Blue", "Yellow"], bridge_pit="Pit")
+    return [K.frame(), *top(-2.0, ("Yellow", "Blue")), *s.entries(),
+            K.stop("Blue", (-2.0, -9.15), "Pit", bridge="RightBridge"), K.solution("B1.0 Y2.6 B4.2 Y5.8")]
+
+
+@level
+def level_20():
+    # Every press fires into both shafts: the right one sends its first yellow aside to keep pace.
+    left = K.Shaft("LeftShaft", -3.3, 1.85, -10.25)
+    right = K.Shaft("RightShaft", 3.3, 1.85, -10.25)
+    right.branch("Aside", -1, -4.0, 50, 3.4, ["Yellow"],
+                 switch={"only": "Yellow", "if_unactive": "AsideStop0", "y": -3.0})
+    return [K.frame(), K.spawner("Blue", -5.2, name="SpawnerBlueL"), K.spawner("Yellow", -1.4, name="SpawnerYellowL"),
+            K.funnel(-3.3, name="FunnelL"), K.spawner("Yellow", 1.4, name="SpawnerYellowR"),
+            K.spawner("Blue", 5.2, name="SpawnerBlueR"), K.funnel(3.3, name="FunnelR"),
+            *left.entries(), *right.entries(),
+            *K.chain(["Yellow", "Blue", "Yellow"], (-3.3, -9.15), (0, -1), "LeftStop"),
+            *K.chain(["Blue", "Yellow"], (3.3, -9.15), (0, -1), "RightStop"),
+            K.solution("Y1.0 B2.4 Y3.8")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))
