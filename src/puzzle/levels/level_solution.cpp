@@ -5,6 +5,7 @@
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry_impl.h"
+#include "puzzle/levels/wall_ends.h"
 
 namespace mw {
 
@@ -24,6 +25,6 @@ void LevelSolution::OnCreate() {
     }
 }
 
-void RegisterLevelTypes() { RegisterTypes<LevelSolution>(); }
+void RegisterLevelTypes() { RegisterTypes<LevelSolution, WallEnds>(); }
 
 }  // namespace mw
