@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libspdlog-dev libstb-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth ccache
+  clang-format clang-tidy
 )
 
 missing=()

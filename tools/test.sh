@@ -13,7 +13,7 @@ cmake --preset release
 cmake --build --preset release -j "$(nproc)" --target marbleway
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-./build/release/marbleway --check-levels --search --data-dir "$data"
+./build/release/marbleway --check-levels --search --seeds 1 --data-dir "$data"
 # A short run of each fuzz target, so a regression in reading outside input fails here too.
 if command -v clang++ >/dev/null 2>&1; then
   for target in json scene prefs service_files driver; do

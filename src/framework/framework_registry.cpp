@@ -15,6 +15,7 @@
 #include "framework/pooling/pooling_manager.h"
 #include "framework/remote/remote.h"
 #include "framework/state/global_state_manager.h"
+#include "framework/tools/game_state_control_panel.h"
 #include "framework/tools/level_variables_debug_panel.h"
 #include "framework/tools/re_loader.h"
 #include "platform/core/type_registry_impl.h"
@@ -26,7 +27,8 @@ void RegisterFrameworkTypes() {
     RegisterTypes<GlobalStateManager, GameManager, UIManager, LevelPipelineScriptable, LevelingVariablesBase,
                   KVLevelVariable, KVLevelManager, AdvancedEntryLoader, KVEntryLoader, DemoPipeLineTest,
                   Remote, ReLoader, PoolingManager, DelayedPoolRecycle, DelayedDestroy, PooledEffect,
-                  LevelVariablesDebugPanel, ItemObject, AmbiantColorsPalette>();
+                  LevelVariablesDebugPanel, ItemObject, AmbiantColorsPalette, GameStateControlPanel,
+                  FPSTracker>();
 }
 
 }  // namespace mw

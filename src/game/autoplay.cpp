@@ -110,7 +110,8 @@ void AutoPlayer::AfterFrame() {
 void AutoPlayer::Play(double inState, double now) {
     auto* solution = _engine.FindAny<LevelSolution>();
     if (!solution) return;
-    while (_nextPress < solution->Presses.size() && solution->Presses[_nextPress].Time <= inState + kPressTolerance) {
+    while (_nextPress < solution->Presses.size() &&
+           solution->Presses[_nextPress].Time <= inState + kPressTolerance) {
         PressColor(_engine, solution->Presses[_nextPress++].Color);
         _progressAt = now;
     }
@@ -129,10 +130,10 @@ void AutoPlayer::Play(double inState, double now) {
 
 void AutoPlayer::StepIn(double now) {
     const KVGameManager* manager = KVGameManager::Instance();
-    const std::string what = "AutoPlayer : " + SceneName(_engine) + " shows no progress for " +
-                             std::to_string(static_cast<int>(_settings.stallSeconds)) + " s (" +
-                             std::to_string(_filled) + " of " + std::to_string(manager->RequiredSlots().size()) +
-                             " stops, " + std::to_string(_moves) + " moves); ";
+    const std::string what =
+        "AutoPlayer : " + SceneName(_engine) + " shows no progress for " +
+        std::to_string(static_cast<int>(_settings.stallSeconds)) + " s (" + std::to_string(_filled) + " of " +
+        std::to_string(manager->RequiredSlots().size()) + " stops, " + std::to_string(_moves) + " moves); ";
     _progressAt = now;
     ++_interventions;
     MColors color = MColors::Blue;

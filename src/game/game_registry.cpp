@@ -1,14 +1,19 @@
 #include "game/game_registry.h"
 
+#include <charconv>
 #include <iostream>
 
 #include "framework/framework_registry.h"
 #include "game/autoplay.h"
 #include "game/level_checker.h"
+#include "game/replay.h"
 #include "meta/meta_registry.h"
+#include "meta/settings/settings_registry.h"
 #include "monetisation/monetisation_registry.h"
+#include "platform/audio/audio.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/engine.h"
+#include "platform/ui/button.h"
 #include "puzzle/cameras/cameras_registry.h"
 #include "puzzle/levels/level_solution.h"
 #include "puzzle/props/props_registry.h"
@@ -22,6 +27,25 @@ namespace {
 constexpr const char* kAutoplayFlag = "--autoplay";
 constexpr const char* kCheckLevelsFlag = "--check-levels";
 constexpr const char* kSearchFlag = "--search";
+constexpr const char* kSeedsFlag = "--seeds";
+constexpr const char* kJobsFlag = "--jobs";
+constexpr const char* kReportFlag = "--report";
+constexpr const char* kReplayFlag = "--replay";
+constexpr const char* kRecordFlag = "--record";
+
+// A whole number option, or `fallback` with a line saying so.
+int CountOption(const AppOptions& options, const char* flag, int fallback) {
+    const auto text = GameValue(options, flag);
+    if (!text) return fallback;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc() || end != text->data() + text->size() || value < 0) {
+        std::cerr << flag << " expects a whole number >= 0, got \"" << *text << "\"; using " << fallback
+                  << "\n";
+        return fallback;
+    }
+    return value;
+}
 }  // namespace
 
 // The game's own types and commands; the engine registers its own before this runs.
@@ -43,24 +67,46 @@ void RegisterAll() {
     RegisterMetaCommands();
     RegisterMonetisationTypes();
     RegisterMonetisationCommands();
+    RegisterSettingsTypes();
+    RegisterSettingsCommands();
+    // Every press of every canvas button of the game makes the same soft click.
+    Button::SetPressListener(
+        [](Button& button) { button.GetEngine().GetModule<Audio>().Play("button", 0.7f); });
 }
 
 GameSetup MakeGameSetup() {
     GameSetup setup;
     setup.commandLine.name = "marbleway";
     setup.commandLine.description = "Marbleway: a marble puzzle game";
-    setup.commandLine.flags = {{kAutoplayFlag, "Play the levels with their designers' solutions"},
-                               {kCheckLevelsFlag, "Play every level's solution and report"},
-                               {kSearchFlag, "With --check-levels: also search every level for a win cheaper than its "
-                                             "solution (slow without optimisation: run it on the release build)"}};
+    setup.commandLine.flags = {
+        {kAutoplayFlag, "Play the levels with their designers' solutions", "", false},
+        {kCheckLevelsFlag, "Play every level's solution and report (or only SCENE's)", "SCENE", true},
+        {kSearchFlag,
+         "With --check-levels: also search every level for a win cheaper than its "
+         "solution (slow without optimisation: run it on the release build)",
+         "", false},
+        {kSeedsFlag, "With --check-levels: also play each solution under seeds 1..N (default 20)", "N",
+         false},
+        {kJobsFlag, "With --check-levels: levels checked at once (default: one per core)", "N", false},
+        {kReportFlag, "With --check-levels: write the table of levels to FILE (Markdown)", "FILE", false},
+        {kReplayFlag, "Play a saved replay headless and report how it ends", "FILE", false},
+        {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
         if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();
+        if (const auto file = GameValue(options, kRecordFlag))
+            engine.GetModule<ReplayRecorder>().SetFile(*file);
     };
     setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
+        if (const auto file = GameValue(options, kReplayFlag))
+            return RunReplay(engine.Assets().Root().string(), *file, std::cout);
         if (!HasGameFlag(options, kCheckLevelsFlag)) return std::nullopt;
         CheckOptions check;
         check.searchCheaperWins = HasGameFlag(options, kSearchFlag);
+        check.scene = GameValue(options, kCheckLevelsFlag).value_or("");
+        check.seeds = CountOption(options, kSeedsFlag, check.seeds);
+        check.jobs = CountOption(options, kJobsFlag, 0);
+        check.report = GameValue(options, kReportFlag).value_or("");
         return CheckLevels(engine.Assets().Root().string(), std::cout, check);
     };
     return setup;

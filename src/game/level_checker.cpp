@@ -4,13 +4,16 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/pipeline/level_pipeline.h"
 #include "framework/state/global_state_manager.h"
 #include "game/autoplay.h"
+#include "game/level_probe.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -48,18 +51,6 @@ bool Press(Engine& engine, MColors color) {
     return any;
 }
 
-std::string Describe(const std::vector<SolutionPress>& presses) {
-    std::string s;
-    for (const SolutionPress& p : presses) {
-        if (!s.empty()) s += ", ";
-        std::ostringstream t;
-        t.precision(2);
-        t << std::fixed << p.Time;
-        s += std::string(ToString(p.Color)) + "@" + t.str();
-    }
-    return s;
-}
-
 // FNV-1a over every marble's pose and state, in creation order.
 std::uint64_t Fingerprint(Engine& engine) {
     std::uint64_t h = 14695981039346656037ull;
@@ -83,9 +74,12 @@ std::uint64_t Fingerprint(Engine& engine) {
 
 void Judge(LevelRun& run, const PlayLimits& limits) {
     if (!run.problem.empty()) return;
-    if (!run.won) run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
-    else if (run.score != 3) run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
-    else if (run.losses > 0) run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
+    if (!run.won)
+        run.problem = "not won within " + std::to_string(static_cast<int>(limits.maxGameSeconds)) + " s";
+    else if (run.score != 3)
+        run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
+    else if (run.losses > 0)
+        run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
 }
 
 void Fill(LevelRun& run, Engine& engine, const KVGameManager* manager) {
@@ -95,6 +89,8 @@ void Fill(LevelRun& run, Engine& engine, const KVGameManager* manager) {
     run.fingerprint = Fingerprint(engine);
 }
 
+}  // namespace
+
 std::string RunLine(const LevelRun& run) {
     std::ostringstream s;
     s << (run.Passed() ? "PASS " : "FAIL ") << run.scene << ": " << (run.won ? "won" : "not won") << ", "
@@ -103,12 +99,11 @@ std::string RunLine(const LevelRun& run) {
     return s.str();
 }
 
-}  // namespace
-
 std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
     std::vector<std::string> scenes;
     auto add = [&](const std::string& path) {
-        if (!path.empty() && std::find(scenes.begin(), scenes.end(), path) == scenes.end()) scenes.push_back(path);
+        if (!path.empty() && std::find(scenes.begin(), scenes.end(), path) == scenes.end())
+            scenes.push_back(path);
     };
     const std::filesystem::path folder = std::filesystem::path(assetsDir) / "data" / "pipelines";
     std::vector<std::filesystem::path> files;
@@ -128,8 +123,8 @@ std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
     return scenes;
 }
 
-LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const std::vector<SolutionPress>* presses,
-                   const PlayLimits& limits) {
+LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene,
+                   const std::vector<SolutionPress>* presses, const PlayLimits& limits) {
     Engine engine(assetsDir);
     engine.LoadBuildOrder();
     engine.GetModule<Services>().Init({});
@@ -163,6 +158,7 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
     }
     const int lossesBefore = CountLosses(services);
     for (double menu = 0; menu + kFrame / 2 < limits.menuSeconds; menu += kFrame) engine.Tick(kFrame);
+    if (limits.seed != 0) KVGameManager::Instance()->RandomSeed = limits.seed;
     state->ChangeGameState(GameState::GAME);
     const double startUnscaled = engine.GetClocks().unscaledNow;
     const double startGame = engine.GetClocks().now;
@@ -182,7 +178,8 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
         run.gameSeconds = engine.GetClocks().now - startGame;
         if (manager && manager->Succes()) break;
         if (run.gameSeconds >= limits.maxGameSeconds) break;
-        if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds) break;
+        if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds)
+            break;
     }
     Fill(run, engine, manager);
     run.losses = CountLosses(services) - lossesBefore;
@@ -271,25 +268,46 @@ std::vector<LevelRun> PlayPipelineInOrder(const std::string& assetsDir, std::str
 
 int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOptions& options) {
     Log::SetConsoleEnabled(false);  // the levels' own lines would drown the report
+    ProbeOptions probing;
+    probing.seeds = std::max(0, options.seeds);
+    probing.search = options.searchCheaperWins;
+
+    if (!options.scene.empty()) {
+        const LevelProbe probe = ProbeLevel(assetsDir, options.scene, probing);
+        Log::SetConsoleEnabled(true);
+        WriteProbeLines(probe, out);
+        out << ProbeLine(probe) << "\n";
+        out << (probe.Passed() ? "1 passed, 0 failed" : "0 passed, 1 failed");
+        if (options.searchCheaperWins) out << ", " << probe.cheaperWins.size() << " cheaper win(s)";
+        out << "\n";
+        return probe.Passed() ? 0 : 1;
+    }
+
     int passed = 0, failed = 0, cheaper = 0;
     const auto scenes = PipelineScenes(assetsDir);
-    std::vector<LevelRun> alone;
-    for (const std::string& scene : scenes) {
-        const LevelRun run = PlayLevel(assetsDir, scene, nullptr);
-        alone.push_back(run);
-        out << RunLine(run) << "\n";
-        run.Passed() ? ++passed : ++failed;
+    std::error_code ec;
+    const std::filesystem::path executable = options.executable.empty()
+                                                 ? std::filesystem::read_symlink("/proc/self/exe", ec)
+                                                 : std::filesystem::path(options.executable);
+    const int jobs =
+        options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<LevelProbe> probes = ProbeInProcesses(executable, assetsDir, scenes, probing, jobs);
+    for (const LevelProbe& probe : probes) {
+        WriteProbeLines(probe, out);
+        probe.Passed() ? ++passed : ++failed;
+        cheaper += static_cast<int>(probe.cheaperWins.size());
     }
 
     if (options.inOrder && !scenes.empty()) {
         std::string problem;
         const std::vector<LevelRun> road = PlayPipelineInOrder(assetsDir, problem);
         for (LevelRun run : road) {
-            const auto same = std::find_if(alone.begin(), alone.end(),
-                                           [&](const LevelRun& a) { return a.scene == run.scene; });
-            if (run.Passed() && same != alone.end() && (run.moves != same->moves || run.score != same->score))
+            const auto same = std::find_if(probes.begin(), probes.end(),
+                                           [&](const LevelProbe& p) { return p.scene == run.scene; });
+            if (run.Passed() && same != probes.end() &&
+                (run.moves != same->solution.moves || run.score != same->solution.score))
                 run.problem = "plays differently after the levels before it (" + std::to_string(run.moves) +
-                              " moves, alone " + std::to_string(same->moves) + ")";
+                              " moves, alone " + std::to_string(same->solution.moves) + ")";
             out << "in order: " << RunLine(run) << "\n";
             run.Passed() ? ++passed : ++failed;
         }
@@ -299,24 +317,12 @@ int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOpti
         }
     }
 
-    if (options.searchCheaperWins && options.searchDepth > 0) {
-        for (const LevelRun& run : alone) {
-            if (!run.Passed()) continue;
-            // Every colour sequence shorter than the designer's, a press a second.
-            const int depth = std::min(options.searchDepth, run.moves - 1);
-            for (int len = 1; len <= depth; ++len) {
-                for (int bits = 0; bits < (1 << len); ++bits) {
-                    std::vector<SolutionPress> presses;
-                    for (int i = 0; i < len; ++i)
-                        presses.push_back({(bits >> i) & 1 ? MColors::Yellow : MColors::Blue, 0.5f + 1.0f * i});
-                    const LevelRun cheap = PlayLevel(assetsDir, run.scene, &presses, {30, 10});
-                    if (cheap.won && cheap.moves < run.moves) {
-                        out << "CHEAPER " << run.scene << ": won in " << cheap.moves << " moves (designer: "
-                            << run.moves << ") with " << Describe(presses) << "\n";
-                        ++cheaper;
-                    }
-                }
-            }
+    if (!options.report.empty()) {
+        std::ofstream report(options.report, std::ios::trunc);
+        WriteReport(probes, report);
+        if (!report) {
+            out << "FAIL report: cannot write " << options.report << "\n";
+            ++failed;
         }
     }
     Log::SetConsoleEnabled(true);

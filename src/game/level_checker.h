@@ -2,8 +2,9 @@
 // The level checker: plays every level of every pipeline headless with its designer's solution and
 // requires a win with three stars, without a registered loss, within a minute of game time. It then
 // plays the game's pipeline from a fresh start in one process, in order, as a player would (the
-// demo player), and requires each level to be won there as it was alone (same moves and stars). On request it also tries
-// short press sequences for a win with fewer moves than the designer's; any it finds fails the check.
+// demo player), and requires each level to be won there as it was alone (same moves and stars). On request it
+// also tries short press sequences for a win with fewer moves than the designer's; any it finds fails the
+// check.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -43,12 +44,14 @@ struct PlayLimits {
     double maxGameSeconds = 60;
     // Give up this many unscaled seconds after the last press (0: only at maxGameSeconds).
     double settleSeconds = 0;
+    // The level's random seed (0: its own, named by its path).
+    std::int32_t seed = 0;
 };
 
 // Plays `scene` in a fresh engine: presses `presses` (the scene's own LevelSolution when null) after
 // switching the game to GAME, until the level is won or a limit is reached.
-LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene, const std::vector<SolutionPress>* presses,
-                   const PlayLimits& limits = {});
+LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene,
+                   const std::vector<SolutionPress>* presses, const PlayLimits& limits = {});
 
 // The same in an engine that already runs (its services started): loads `scene`, then plays it.
 LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector<SolutionPress>* presses,
@@ -61,15 +64,27 @@ std::vector<LevelRun> PlayPipelineInOrder(const std::string& assetsDir, std::str
                                           const PlayLimits& limits = {});
 
 struct CheckOptions {
-    // Look for wins cheaper than the designer's (every colour sequence up to `searchDepth` presses).
+    // Look for wins cheaper than the designer's (every colour sequence shorter than the solution, on
+    // the search's timing grid), and report mashing and the difficulty figure.
     bool searchCheaperWins = false;
-    int searchDepth = 3;
+    // Solution runs under seeds 1..N besides the level's own.
+    int seeds = 20;
     // Play the pipeline in order after the levels alone.
     bool inOrder = true;
+    // Check only this scene, in this process (no in-order road).
+    std::string scene;
+    // Levels checked at once, each in a process of `executable` (0: one per core).
+    int jobs = 0;
+    std::string executable;  // empty: this process's own
+    // Write the designer's table here (empty: none).
+    std::string report;
 };
 
 // Checks every level; writes one line per level and per level played in order, the cheaper wins
 // found, and "N passed, N failed". Returns 0 when every check passes and no cheaper win exists.
 int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOptions& options = {});
+
+// "PASS scene: won, 3 stars, ..." or "FAIL scene: ... - why".
+std::string RunLine(const LevelRun& run);
 
 }  // namespace mw::game

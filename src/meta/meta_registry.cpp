@@ -1,11 +1,18 @@
 #include "meta/meta_registry.h"
 
 #include "meta/inventory/inventory_manager.h"
+#include "meta/shop/shop_view.h"
 #include "meta/skins/marble_skin.h"
 #include "meta/skins/settings_skin_setter.h"
+#include "meta/worlds/world_unlock.h"
+#include "meta/worlds/worlds_commands.h"
+#include "meta/worlds/worlds_details.h"
 #include "platform/core/command_table.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/type_registry_impl.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
 
 namespace mw {
 
@@ -26,7 +33,8 @@ void AddSpringMesh() {
 }  // namespace
 
 void RegisterMetaTypes() {
-    RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter>();
+    RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView,
+                  WorldsDetails, WorldUnlock>();
     AddSpringMesh();
 }
 
@@ -55,24 +63,93 @@ nlohmann::json ItemJson(const InventoryManager& inventory, const ItemObject& ite
             {"selected", inventory.ItemIsSelected(item)}};
 }
 
+ShopView& RequireShop() {
+    ShopView* shop = ShopView::Instance();
+    if (!shop) throw CommandError("no ShopView in the scene");
+    return *shop;
+}
+
+nlohmann::json ShopJson(const ShopView& shop) {
+    nlohmann::json cells = nlohmann::json::array();
+    for (const Ref<ShopCell>& ref : shop.Cells()) {
+        const ShopCell* cell = ref.Get();
+        if (!cell || !cell->Item()) {
+            cells.push_back(nullptr);
+            continue;
+        }
+        const bool priced = cell->priceGroup.Get() && cell->priceGroup.Get()->ActiveSelf();
+        cells.push_back(
+            {{"label", cell->Item()->label},
+             {"available", cell->Available()},
+             {"selected", cell->IsSelected()},
+             {"price", priced && cell->priceText.Get() ? nlohmann::json(cell->priceText.Get()->Text())
+                                                       : nlohmann::json()}});
+    }
+    return {{"open", shop.Opened()},
+            {"tab", shop.SelectedTab()},
+            {"categories", shop.Categories()},
+            {"cells", cells},
+            {"preview", shop.PreviewItem() ? nlohmann::json(shop.PreviewItem()->label) : nlohmann::json()}};
+}
+
 }  // namespace
 
 void RegisterMetaCommands() {
+    RegisterWorldCommands();
     CommandTable& table = CommandTable::Global();
-    table.Add("read_inventory",
-              "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
-              "of each kind and the tasting index",
+    table.Add(
+        "read_inventory",
+        "the catalogue (label, kind, category, price, buying type, unlocked, selected), the selected item "
+        "of each kind and the tasting index",
+        [](Engine&, const nlohmann::json&) -> nlohmann::json {
+            InventoryManager& inventory = RequireInventory();
+            nlohmann::json items = nlohmann::json::array();
+            for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
+                if (item) items.push_back(ItemJson(inventory, *item));
+            nlohmann::json selected = nlohmann::json::object();
+            for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
+                AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
+                selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
+            }
+            return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
+        });
+    table.Add("open_shop", "opens the shop", [](Engine&, const nlohmann::json&) -> nlohmann::json {
+        ShopView& shop = RequireShop();
+        shop.Show();
+        return ShopJson(shop);
+    });
+    table.Add("close_shop", "leaves the shop (its close control)",
               [](Engine&, const nlohmann::json&) -> nlohmann::json {
-                  InventoryManager& inventory = RequireInventory();
-                  nlohmann::json items = nlohmann::json::array();
-                  for (const AssetRef<ItemObject>& item : inventory.galleryObjects)
-                      if (item) items.push_back(ItemJson(inventory, *item));
-                  nlohmann::json selected = nlohmann::json::object();
-                  for (const char* kind : {ItemObject::kBall, ItemObject::kBackground}) {
-                      AssetRef<ItemObject> item = inventory.GetSelectedItem(kind);
-                      selected[kind] = item ? nlohmann::json(item->label) : nlohmann::json();
+                  ShopView& shop = RequireShop();
+                  shop.GoHome();
+                  return ShopJson(shop);
+              });
+    table.Add("read_shop",
+              "the shop: open, tab, categories, cells (label, available, selected, price badge), preview",
+              [](Engine&, const nlohmann::json&) -> nlohmann::json { return ShopJson(RequireShop()); });
+    table.Add("press_shop_tab", "{index}: the tab control", [](Engine&, const nlohmann::json& request) {
+        ShopView& shop = RequireShop();
+        shop.SelectTab(request.value("index", 0));
+        return ShopJson(shop);
+    });
+    table.Add("press_shop_cell", "{label} or {index}: taps a cell as the player would",
+              [](Engine&, const nlohmann::json& request) -> nlohmann::json {
+                  ShopView& shop = RequireShop();
+                  if (!shop.Opened()) throw CommandError("the shop is not open");
+                  const auto& cells = shop.Cells();
+                  ShopCell* cell = nullptr;
+                  if (request.contains("index")) {
+                      const int i = request.value("index", -1);
+                      if (i >= 0 && i < static_cast<int>(cells.size()))
+                          cell = cells[static_cast<std::size_t>(i)].Get();
+                  } else {
+                      const std::string label = request.value("label", std::string());
+                      for (const Ref<ShopCell>& c : cells)
+                          if (c && c->Item() && c->Item()->label == label) cell = c.Get();
                   }
-                  return {{"items", items}, {"selected", selected}, {"tasting", inventory.TastingIndex()}};
+                  if (!cell) throw CommandError("no such shop cell");
+                  if (Button* b = cell->Owner().GetComponent<Button>()) b->Click();
+                  return ShopJson(shop);
               });
     table.Add("unlock_item", "{label}: unlocks a catalogue item", [](Engine&, const nlohmann::json& request) {
         InventoryManager& inventory = RequireInventory();

@@ -3,7 +3,7 @@
 namespace mw {
 
 void RegisterMetaTypes();
-// "read_inventory", "unlock_item", "select_item" (see docs/automation.md).
+// "read_inventory", "unlock_item", "select_item", "read_worlds" (see docs/automation.md).
 void RegisterMetaCommands();
 
 }  // namespace mw

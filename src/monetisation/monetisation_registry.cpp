@@ -21,8 +21,8 @@ namespace mw {
 using namespace BaseTemplate;
 
 void RegisterMonetisationTypes() {
-    RegisterTypes<AdsManagerBase, DemoAdsManager, AdManagerNB, IAPItem, IAPManager, KVIAPManager, NoAdsManager,
-                  KVNoAdsManager, IAPExemple>();
+    RegisterTypes<AdsManagerBase, DemoAdsManager, AdManagerNB, IAPItem, IAPManager, KVIAPManager,
+                  NoAdsManager, KVNoAdsManager, IAPExemple>();
 }
 
 namespace {
@@ -62,37 +62,40 @@ IAPManager& RequireStore() {
 
 void RegisterMonetisationCommands() {
     CommandTable& table = CommandTable::Global();
-    table.Add("read_ads",
-              "the ads manager: rvAvailable, interstitialReady, fs_standart, fs_minLevel, LastFS, Last_FS_Scene, "
-              "RV_Seen, FS_Seen, bannerShown, isPlayingAd",
-              [](Engine& engine, const nlohmann::json&) -> nlohmann::json {
-                  AdsManagerBase& ads = RequireAds();
-                  PreferenceStore& prefs = engine.Prefs();
-                  nlohmann::json answer{{"type", ads.TypeName()},
-                                        {"rvAvailable", ads.IsRVAvailable()},
-                                        {"isPlayingAd", ads.IsPlayingAd()},
-                                        {"LastFS", prefs.GetFloat("LastFS", 0.0f)},
-                                        {"Last_FS_Scene", prefs.GetInt("Last_FS_Scene", -1)},
-                                        {"RV_Seen", prefs.GetInt("RV_Seen", 0)},
-                                        {"FS_Seen", prefs.GetInt("FS_Seen", 0)},
-                                        {"interstitialReady", engine.GetModule<Services>().Ads().IsInterstitialReady()}};
-                  if (auto* nb = dynamic_cast<AdManagerNB*>(&ads)) {
-                      answer["fs_standart"] = nb->fs_standart;
-                      answer["fs_minLevel"] = nb->fs_minLevel;
-                      answer["bannerShown"] = nb->IsBannerVisible();
-                  }
-                  return answer;
-              });
-    table.Add("show_rv",
-              "asks the ads manager for a rewarded video: {\"source\": \"ShopBuyItem\"} -> shown, request (its "
-              "callback is read with read_monetisation_callbacks)",
-              [](Engine&, const nlohmann::json& request) -> nlohmann::json {
-                  const std::string source = Arg<std::string>(request, "source");
-                  int id = 0;
-                  auto callback = Callbacks().Make("rv", source, id);
-                  const bool shown = RequireAds().ShowRV(std::move(callback), source);
-                  return {{"shown", shown}, {"request", id}};
-              });
+    table.Add(
+        "read_ads",
+        "the ads manager: rvAvailable, interstitialReady, fs_standart, fs_minLevel, LastFS, Last_FS_Scene, "
+        "RV_Seen, FS_Seen, bannerShown, isPlayingAd",
+        [](Engine& engine, const nlohmann::json&) -> nlohmann::json {
+            AdsManagerBase& ads = RequireAds();
+            PreferenceStore& prefs = engine.Prefs();
+            nlohmann::json answer{
+                {"type", ads.TypeName()},
+                {"rvAvailable", ads.IsRVAvailable()},
+                {"isPlayingAd", ads.IsPlayingAd()},
+                {"LastFS", prefs.GetFloat("LastFS", 0.0f)},
+                {"Last_FS_Scene", prefs.GetInt("Last_FS_Scene", -1)},
+                {"RV_Seen", prefs.GetInt("RV_Seen", 0)},
+                {"FS_Seen", prefs.GetInt("FS_Seen", 0)},
+                {"interstitialReady", engine.GetModule<Services>().Ads().IsInterstitialReady()}};
+            if (auto* nb = dynamic_cast<AdManagerNB*>(&ads)) {
+                answer["fs_standart"] = nb->fs_standart;
+                answer["fs_minLevel"] = nb->fs_minLevel;
+                answer["bannerShown"] = nb->IsBannerVisible();
+            }
+            return answer;
+        });
+    table.Add(
+        "show_rv",
+        "asks the ads manager for a rewarded video: {\"source\": \"ShopBuyItem\"} -> shown, request (its "
+        "callback is read with read_monetisation_callbacks)",
+        [](Engine&, const nlohmann::json& request) -> nlohmann::json {
+            const std::string source = Arg<std::string>(request, "source");
+            int id = 0;
+            auto callback = Callbacks().Make("rv", source, id);
+            const bool shown = RequireAds().ShowRV(std::move(callback), source);
+            return {{"shown", shown}, {"request", id}};
+        });
     table.Add("show_is",
               "asks the ads manager for an interstitial: {\"source\": \"EndOfLevels\"} -> shown, request",
               [](Engine&, const nlohmann::json& request) -> nlohmann::json {
@@ -126,24 +129,25 @@ void RegisterMonetisationCommands() {
                   Callbacks().answered.clear();
                   return {{"callbacks", std::move(list)}};
               });
-    table.Add("read_products",
-              "the purchase manager's products: initialized, onPurchase, products [{name, price, title, owned, "
-              "initialized}]",
-              [](Engine&, const nlohmann::json&) -> nlohmann::json {
-                  IAPManager& store = RequireStore();
-                  nlohmann::json products = nlohmann::json::array();
-                  for (const AssetRef<IAPItem>& item : store.Items()) {
-                      if (!item) continue;
-                      products.push_back({{"name", item->ItemName},
-                                          {"price", item->LocalizedPrice()},
-                                          {"title", item->StoreTitle()},
-                                          {"owned", item->Owned()},
-                                          {"initialized", item->Initialized()}});
-                  }
-                  return {{"initialized", store.IsInitialized()},
-                          {"onPurchase", store.OnPurchase()},
-                          {"products", std::move(products)}};
-              });
+    table.Add(
+        "read_products",
+        "the purchase manager's products: initialized, onPurchase, products [{name, price, title, owned, "
+        "initialized}]",
+        [](Engine&, const nlohmann::json&) -> nlohmann::json {
+            IAPManager& store = RequireStore();
+            nlohmann::json products = nlohmann::json::array();
+            for (const AssetRef<IAPItem>& item : store.Items()) {
+                if (!item) continue;
+                products.push_back({{"name", item->ItemName},
+                                    {"price", item->LocalizedPrice()},
+                                    {"title", item->StoreTitle()},
+                                    {"owned", item->Owned()},
+                                    {"initialized", item->Initialized()}});
+            }
+            return {{"initialized", store.IsInitialized()},
+                    {"onPurchase", store.OnPurchase()},
+                    {"products", std::move(products)}};
+        });
     table.Add("read_no_ads",
               "the No-Ads panel: open, standardShown, premiumShown, premiumX (its horizontal position)",
               [](Engine&, const nlohmann::json&) -> nlohmann::json {

@@ -12,6 +12,8 @@
 #include "platform/core/type_registry_impl.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
+#include "puzzle/cannon/coin.h"
+#include "puzzle/cannon/coin_position.h"
 #include "puzzle/marbles/coin_marble.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/marble_color.h"
@@ -28,7 +30,7 @@ namespace mw {
 
 void RegisterPuzzlePieceTypes() {
     RegisterTypes<MarbleColor, Marble, CoinMarble, MarbleSpawner, MarbleDetector, ButtonBoard, EmitterButton,
-                  MarbleStop, MarbleStopPusher, MarbleSwitch, Bumper>();
+                  MarbleStop, MarbleStopPusher, MarbleSwitch, Bumper, CoinPosition, Coin>();
 }
 
 namespace {

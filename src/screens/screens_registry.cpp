@@ -11,12 +11,13 @@
 #include "screens/base/main_menu_view.h"
 #include "screens/base/main_menu_view_lite.h"
 #include "screens/base/success_view.h"
+#include "screens/failure/customizable_failure_view.h"
 #include "screens/game/customizable_game_view.h"
 #include "screens/game/kv_game_view.h"
-#include "screens/game/puzzle_game_view.h"
 #include "screens/game/onboarding_hand.h"
+#include "screens/game/puzzle_game_view.h"
 #include "screens/game/ui_validation_feedback.h"
-#include "screens/failure/customizable_failure_view.h"
+#include "screens/menu/kv_main_menu_view.h"
 #include "screens/rewards/coins_translate_anim.h"
 #include "screens/rewards/currency_panel.h"
 #include "screens/splash/splash_view.h"
@@ -30,9 +31,10 @@ namespace mw {
 void RegisterScreenTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
-                  PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView, CustomizableSuccesView,
-                  KVSuccesView, CustomizableFailureView, RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage,
-                  CurrencyPanel, CoinsTranslateAnim>();
+                  PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView,
+                  CustomizableSuccesView, KVSuccesView, CustomizableFailureView, RV_FortuneWheel,
+                  FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel, CoinsTranslateAnim,
+                  CustomizableMainMenuView, KVMainMenuView>();
 }
 
 namespace {
@@ -51,7 +53,9 @@ std::string TextOf(const Ref<Label>& ref) {
 nlohmann::json CurrencyState() {
     CurrencyPanel* panel = CurrencyPanel::Find();
     if (!panel) return nullptr;
-    return {{"shown", panel->ShownValue()}, {"updating", panel->Updating()}, {"step", panel->AmountPerInterval()}};
+    return {{"shown", panel->ShownValue()},
+            {"updating", panel->Updating()},
+            {"step", panel->AmountPerInterval()}};
 }
 
 nlohmann::json WheelState(const RV_FortuneWheel* wheel) {
@@ -95,41 +99,43 @@ void RegisterScreenCommands() {
                     {"combo", view->CurrentCombo()},
                     {"onLoose", view->IsOnLoose()}};
         });
-    CommandTable::Global().Add(
-        "read_success_screen",
-        "the success screen: shown, alpha, each group's alpha (null: not used), title, stars, counted reward, "
-        "credited, the wheel, the retry offer, the currency panel",
-        [](Engine&, const nlohmann::json&) -> nlohmann::json {
-            auto* view = dynamic_cast<CustomizableSuccesView*>(SuccessView::Instance());
-            if (!view) throw CommandError("no success screen in the scene");
-            const UIGroup* group = view->CanvasGroup();
-            auto* kv = dynamic_cast<KVSuccesView*>(view);
-            const SceneObject* skip = view->_skipAnimationsCollider.Get();
-            return {{"displayed", view->IsDisplayed()},
-                    {"alpha", group ? group->Alpha() : 0.0f},
-                    {"groups",
-                     {{"score", GroupState(view->_scoreGroup)},
-                      {"message", GroupState(view->_messageGroup)},
-                      {"reward", GroupState(view->_RewardGroup)},
-                      {"continue", GroupState(view->_continueButtonGroup)},
-                      {"rv", GroupState(view->_RVGroup)},
-                      {"delayedRV", GroupState(view->_delayedRVGroup)},
-                      {"secondPanel", GroupState(view->_secondPanelGroup)}}},
-                    {"skipShown", skip && skip->ActiveInHierarchy()},
-                    {"title", TextOf(view->_levelCompletedLabel)},
-                    {"praise", TextOf(view->_niceMessageLabel)},
-                    {"stars", view->StarsShown()},
-                    {"reward", view->ShownReward()},
-                    {"rewardText", TextOf(view->_rewardText)},
-                    {"credited", view->RewardCredited()},
-                    {"secondPanelShown", view->SecondPanelShown()},
-                    {"retryShown", kv && kv->RetryShown()},
-                    {"wheel", WheelState(view->_fortuneWheel.Get())},
-                    {"currency", CurrencyState()}};
-        });
+    CommandTable::Global().Add("read_success_screen",
+                               "the success screen: shown, alpha, each group's alpha (null: not used), "
+                               "title, stars, counted reward, "
+                               "credited, the wheel, the retry offer, the currency panel",
+                               [](Engine&, const nlohmann::json&) -> nlohmann::json {
+                                   auto* view =
+                                       dynamic_cast<CustomizableSuccesView*>(SuccessView::Instance());
+                                   if (!view) throw CommandError("no success screen in the scene");
+                                   const UIGroup* group = view->CanvasGroup();
+                                   auto* kv = dynamic_cast<KVSuccesView*>(view);
+                                   const SceneObject* skip = view->_skipAnimationsCollider.Get();
+                                   return {{"displayed", view->IsDisplayed()},
+                                           {"alpha", group ? group->Alpha() : 0.0f},
+                                           {"groups",
+                                            {{"score", GroupState(view->_scoreGroup)},
+                                             {"message", GroupState(view->_messageGroup)},
+                                             {"reward", GroupState(view->_RewardGroup)},
+                                             {"continue", GroupState(view->_continueButtonGroup)},
+                                             {"rv", GroupState(view->_RVGroup)},
+                                             {"delayedRV", GroupState(view->_delayedRVGroup)},
+                                             {"secondPanel", GroupState(view->_secondPanelGroup)}}},
+                                           {"skipShown", skip && skip->ActiveInHierarchy()},
+                                           {"title", TextOf(view->_levelCompletedLabel)},
+                                           {"praise", TextOf(view->_niceMessageLabel)},
+                                           {"stars", view->StarsShown()},
+                                           {"reward", view->ShownReward()},
+                                           {"rewardText", TextOf(view->_rewardText)},
+                                           {"credited", view->RewardCredited()},
+                                           {"secondPanelShown", view->SecondPanelShown()},
+                                           {"retryShown", kv && kv->RetryShown()},
+                                           {"wheel", WheelState(view->_fortuneWheel.Get())},
+                                           {"currency", CurrencyState()}};
+                               });
     CommandTable::Global().Add(
         "press_success_screen",
-        "press a control of the success screen: {\"control\": \"continue\"/\"skip\"/\"retry\"/\"wheel_video\"/"
+        "press a control of the success screen: {\"control\": "
+        "\"continue\"/\"skip\"/\"retry\"/\"wheel_video\"/"
         "\"wheel_regular\"}",
         [](Engine&, const nlohmann::json& args) -> nlohmann::json {
             auto* view = dynamic_cast<CustomizableSuccesView*>(SuccessView::Instance());
@@ -145,14 +151,15 @@ void RegisterScreenCommands() {
                 kv->OnRetry();
             } else if (control == "wheel_video" || control == "wheel_regular") {
                 RV_FortuneWheel* wheel = view->_fortuneWheel.Get();
-                if (!wheel || !wheel->Owner().ActiveInHierarchy()) throw CommandError("no fortune wheel on show");
+                if (!wheel || !wheel->Owner().ActiveInHierarchy())
+                    throw CommandError("no fortune wheel on show");
                 if (control == "wheel_regular" && !wheel->RegularButtonShown())
                     throw CommandError("the regular claim is not shown yet");
                 wheel->ButtonClicked(control == "wheel_video");
             } else {
                 throw CommandError("unknown control \"" + control + "\"");
             }
-            return {{"pressed", control}};
+            return {{"pressed", control}, {"wheel", WheelState(view->_fortuneWheel.Get())}};
         });
     CommandTable::Global().Add(
         "read_failure_screen",

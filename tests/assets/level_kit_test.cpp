@@ -65,7 +65,7 @@ std::string Errors(const LogCapture& log) {
 
 // A level scene as designers start one: the shared frame, plus whatever the test adds.
 class LevelKitTest : public ::testing::Test {
-protected:
+  protected:
     LevelKitTest() {
         RegisterOnce();
         engine = std::make_unique<Engine>(MW_ASSET_ROOT);

@@ -24,8 +24,9 @@ TEST(SplashTest, FrameOneShowsTheSplashNotABlackScreen) {
     }
     TempDir dir;
     const auto shot = dir.Path() / "first.png";
-    const ExecutableRun run = RunExecutable("--headless --frames 1 --data-dir " + (dir.Path() / "data").string() +
-                                            " --screenshot " + shot.string());
+    const ExecutableRun run =
+        RunExecutable("--headless --frames 1 --data-dir " + (dir.Path() / "data").string() +
+                      " --screenshot " + shot.string());
     ASSERT_EQ(run.exitCode, 0);
     const auto img = ReadImageFile(shot.string());
     ASSERT_TRUE(img);

@@ -16,8 +16,9 @@ namespace {
 // last level, and each level plays there exactly as it did alone.
 TEST(LevelCheckerTest, EveryShippedLevelIsWonWithThreeStarsByItsSolutionAloneAndInOrder) {
     TempDir data;
-    const ExecutableRun out = RunExecutable("--check-levels --data-dir " + data.Path().string());
+    const ExecutableRun out = RunExecutable("--check-levels --seeds 1 --data-dir " + data.Path().string());
     EXPECT_EQ(out.exitCode, 0) << out.out;
+    EXPECT_NE(out.out.find("1/1 seeds"), std::string::npos) << out.out;
     EXPECT_NE(out.out.find(" passed, 0 failed"), std::string::npos) << out.out;
     EXPECT_EQ(out.out.find("FAIL "), std::string::npos) << out.out;
 
@@ -34,11 +35,53 @@ TEST(LevelCheckerTest, ALevelThatCannotBePlayedFailsTheCheck) {
     assets.WriteJson("scenes/broken.scene.json", {{"objects", {{{"name", "Nothing here"}}}}});
     assets.WriteJson("data/pipelines/only.asset.json",
                      {{"type", "LevelPipelineScriptable"}, {"LoopingScenes", {"scenes/broken"}}});
-    const ExecutableRun out = RunExecutable("--check-levels --assets " + assets.Path().string() + " --data-dir " + data.Path().string());
+    const ExecutableRun out = RunExecutable("--check-levels --assets " + assets.Path().string() +
+                                            " --data-dir " + data.Path().string());
     EXPECT_EQ(out.exitCode, 1) << out.out;
     EXPECT_NE(out.out.find("FAIL scenes/broken"), std::string::npos) << out.out;
     EXPECT_NE(out.out.find("FAIL in order: no level was loaded"), std::string::npos) << out.out;
     EXPECT_NE(out.out.find("0 passed, 2 failed"), std::string::npos) << out.out;
+}
+
+// One level in this process, searched: the tutorial's two presses have no cheaper win, and mashing
+// wins there (the tutorial asks for nothing more).
+TEST(LevelCheckerTest, OneLevelIsSearchedAndReported) {
+    TempDir data;
+    const ExecutableRun out =
+        RunExecutable("--check-levels scenes/level_02 --search --seeds 1 --data-dir " + data.Path().string());
+    ASSERT_EQ(out.exitCode, 0) << out.out;
+    const std::size_t at = out.out.find("probe: ");
+    ASSERT_NE(at, std::string::npos) << out.out;
+    const auto probe = nlohmann::json::parse(out.out.substr(at + 7, out.out.find('\n', at) - at - 7));
+    EXPECT_EQ(probe["scene"], "scenes/level_02");
+    EXPECT_EQ(probe["sequencesTried"], 2) << "one press of each colour";
+    EXPECT_TRUE(probe["cheaperWins"].empty());
+    EXPECT_TRUE(probe["mashOrderWins"]);
+    EXPECT_GE(probe["winningOrders"].get<int>(), 1) << "the designer's own order wins";
+    EXPECT_NE(out.out.find("1 passed, 0 failed, 0 cheaper win(s)"), std::string::npos) << out.out;
+}
+
+// A replay of a level's solution plays the same frames to the same end every time; a file that is
+// not a replay is refused with a reason.
+TEST(ReplayTest, ASolutionReplaysBitForBitAndABrokenFileIsRefused) {
+    TempDir dir;
+    dir.WriteJson("win.json", {{"scene", "scenes/level_04"},
+                               {"Presses",
+                                {{{"Color", "Yellow"}, {"Time", 1.0}},
+                                 {{"Color", "Blue"}, {"Time", 2.2}},
+                                 {{"Color", "Yellow"}, {"Time", 3.4}}}}});
+    dir.WriteJson("bad.json",
+                  {{"scene", "scenes/level_04"}, {"Presses", {{{"Color", "Green"}, {"Time", 1.0}}}}});
+    const std::string common = " --data-dir " + dir.Path().string() + " --replay " + dir.Path().string();
+    const ExecutableRun first = RunExecutable(common + "/win.json");
+    const ExecutableRun second = RunExecutable(common + "/win.json");
+    EXPECT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("PASS scenes/level_04: won, 3 stars, 3 moves"), std::string::npos) << first.out;
+    EXPECT_EQ(first.out, second.out) << "frames and the marbles' final poses match";
+
+    const ExecutableRun bad = RunExecutable(common + "/bad.json");
+    EXPECT_EQ(bad.exitCode, 2) << bad.out;
+    EXPECT_NE(bad.out.find("press 0 needs a known \"Color\""), std::string::npos) << bad.out;
 }
 
 }  // namespace

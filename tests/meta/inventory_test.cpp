@@ -9,7 +9,8 @@ namespace {
 class InventoryTest : public MetaTest {
   protected:
     void Start(const std::vector<std::string>& catalogue, const std::vector<std::string>& winscreen = {}) {
-        WriteScene("scenes/level", nlohmann::json::array({StoreObject(), InventoryObject(catalogue, winscreen)}));
+        WriteScene("scenes/level",
+                   nlohmann::json::array({StoreObject(), InventoryObject(catalogue, winscreen)}));
         Load("scenes/level");
     }
 };
@@ -102,7 +103,8 @@ TEST_F(InventoryTest, BadCatalogueDataIsReportedOnceAndLeavesStoredChoicesAlone)
     WriteItem("ball_neg", "ball", -50, "Currency");
     prefs().SetString("ball_selected", "ball_neg");
     LogCapture log;
-    WriteScene("scenes/level", nlohmann::json::array({InventoryObject({"ball_default", "ball_default", "ball_neg"})}));
+    WriteScene("scenes/level",
+               nlohmann::json::array({InventoryObject({"ball_default", "ball_default", "ball_neg"})}));
     Load("scenes/level");
     EXPECT_TRUE(log.Contains("two catalogue items carry the label \"ball_default\""));
     EXPECT_TRUE(log.Contains("item \"ball_neg\" has the price -50"));

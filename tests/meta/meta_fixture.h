@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "framework/roles/purchases_roles.h"
 #include "framework/framework_fixture.h"
+#include "framework/roles/purchases_roles.h"
 #include "meta/inventory/inventory_manager.h"
 #include "meta/meta_registry.h"
 
@@ -51,12 +51,10 @@ class MetaTest : public FrameworkTest {
     // label, kind, price, buying type, category; product = label for IAP items.
     void WriteItem(const std::string& label, const std::string& kind, int price, const std::string& buying,
                    const std::string& category = "") {
-        nlohmann::json item = {{"type", "ItemObject"},
-                               {"label", label},
-                               {"itemType", kind},
-                               {"galleryCategory", category.empty() ? kind : category},
-                               {"price", price},
-                               {"buyingType", buying}};
+        nlohmann::json item = {
+            {"type", "ItemObject"}, {"label", label},
+            {"itemType", kind},     {"galleryCategory", category.empty() ? kind : category},
+            {"price", price},       {"buyingType", buying}};
         if (buying == "IAP") item["iapitem"] = label;
         WriteAsset("items/" + label, item);
     }
@@ -75,7 +73,8 @@ class MetaTest : public FrameworkTest {
         WriteItem("ball_epic_premium", "ball", 0, "IAP");
         WriteItem("bg_default", "background", 0, "Currency");
         WriteItem("bg_b", "background", 150, "Currency");
-        return {"ball_default", "ball_a", "ball_b", "ball_c", "ball_rv", "ball_epic_premium", "bg_default", "bg_b"};
+        return {"ball_default",      "ball_a",     "ball_b", "ball_c", "ball_rv",
+                "ball_epic_premium", "bg_default", "bg_b"};
     }
     nlohmann::json InventoryObject(const std::vector<std::string>& catalogue,
                                    const std::vector<std::string>& winscreen = {}) {
@@ -85,9 +84,7 @@ class MetaTest : public FrameworkTest {
                    {"galleryObjects", Refs(catalogue)},
                    {"winscreenUnlockableObjects", Refs(winscreen)}}}}};
     }
-    nlohmann::json StoreObject() {
-        return {{"name", "Store"}, {"components", {{{"type", "FakeStore"}}}}};
-    }
+    nlohmann::json StoreObject() { return {{"name", "Store"}, {"components", {{{"type", "FakeStore"}}}}}; }
     InventoryManager& Inventory() {
         InventoryManager* inv = InventoryManager::Instance();
         EXPECT_NE(inv, nullptr);

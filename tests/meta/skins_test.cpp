@@ -45,10 +45,11 @@ class SkinsTest : public MetaTest {
         for (const char* p : {"p_default", "p_b", "p_cannon"}) {
             for (const char* part : {"tube", "edge", "back"})
                 WriteAsset(std::string("mat/") + p + "_" + part, {{"type", "Material"}});
-            WriteAsset(std::string("pal/") + p, {{"type", "AmbiantColorsPalette"},
-                                                  {"Tube", {{"asset", std::string("mat/") + p + "_tube"}}},
-                                                  {"Edge", {{"asset", std::string("mat/") + p + "_edge"}}},
-                                                  {"Background", {{"asset", std::string("mat/") + p + "_back"}}}});
+            WriteAsset(std::string("pal/") + p,
+                       {{"type", "AmbiantColorsPalette"},
+                        {"Tube", {{"asset", std::string("mat/") + p + "_tube"}}},
+                        {"Edge", {{"asset", std::string("mat/") + p + "_edge"}}},
+                        {"Background", {{"asset", std::string("mat/") + p + "_back"}}}});
         }
         WriteAsset("resources/EColors/Blue", {{"type", "MarbleColor"}, {"Type", "Blue"}});
         WriteAsset("resources/EColors/Yellow", {{"type", "MarbleColor"}, {"Type", "Yellow"}});
@@ -69,7 +70,8 @@ class SkinsTest : public MetaTest {
                       {"StandardRenderer", {{"ref", "Marble/Visual/Ball"}, {"component", "MeshRenderer"}}},
                       {"Trail", {{"ref", "Marble/Trail"}, {"component", "TrailRenderer"}}},
                       {"_cannonSkin", ref("ball_cannon")}}}},
-                   {"children", {{{"name", "Ball"}, {"components", {{{"type", "MeshRenderer"}, {"Mesh", "sphere"}}}}}}}},
+                   {"children",
+                    {{{"name", "Ball"}, {"components", {{{"type", "MeshRenderer"}, {"Mesh", "sphere"}}}}}}}},
                   {{"name", "Trail"}, {"components", {{{"type", "TrailRenderer"}}}}}}}};
     }
     nlohmann::json BoardObjects() {
@@ -80,10 +82,13 @@ class SkinsTest : public MetaTest {
             {{{"name", "Board"},
               {"components",
                {{{"type", "MeshRenderer"}, {"Mesh", "box"}},
-                {{"type", "SettingsSkinSetter"}, {"Palettes", palettes}, {"CannonSkin", {{"asset", "pal/p_cannon"}}}}}}},
+                {{"type", "SettingsSkinSetter"},
+                 {"Palettes", palettes},
+                 {"CannonSkin", {{"asset", "pal/p_cannon"}}}}}}},
              {{"name", "Tube"},
               {"tag", "TubeSkinnable"},
-              {"components", {{{"type", "MeshRenderer"}, {"Mesh", "tube"}, {"Materials", {nullptr, nullptr}}}}}},
+              {"components",
+               {{{"type", "MeshRenderer"}, {"Mesh", "tube"}, {"Materials", {nullptr, nullptr}}}}}},
              {{"name", "Tray"},
               {"components",
                {{{"type", "MeshRenderer"}, {"Mesh", "box"}},

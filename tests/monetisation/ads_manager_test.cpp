@@ -90,23 +90,27 @@ TEST_P(InterstitialRule, DecidesWhetherTheInterstitialShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterstitialRule,
-    ::testing::Values(InterstitialCase{.name = "Shown", .shown = true},
-                      InterstitialCase{.name = "DevelopmentBuild", .shown = true, .at = 5, .level = 0,
-                                       .development = true, .boughtNoAds = 1},
-                      InterstitialCase{.name = "SceneOfTheLastWinScreenVideo", .shown = false,
-                                       .requestSent = false, .at = 60, .winScreenVideoAt = 5},
-                      InterstitialCase{.name = "RemoteNoAdsGroup", .shown = false, .requestSent = false,
-                                       .remoteNoAds = 1},
-                      InterstitialCase{.name = "BoughtNoAds", .shown = false, .requestSent = false,
-                                       .boughtNoAds = 1},
-                      InterstitialCase{.name = "NoAdLoaded", .shown = false, .adLoads = false},
-                      InterstitialCase{.name = "CooldownFromAFreshStart", .shown = false, .at = 29},
-                      InterstitialCase{.name = "CooldownAfterARewardedVideo", .shown = false, .at = 40,
-                                       .videoAt = 20},
-                      InterstitialCase{.name = "CooldownOverAfterARewardedVideo", .shown = true, .at = 52,
-                                       .videoAt = 20},
-                      InterstitialCase{.name = "BelowTheMinimumLevel", .shown = false, .level = 2},
-                      InterstitialCase{.name = "AtTheMinimumLevel", .shown = true, .level = 3}),
+    ::testing::Values(
+        InterstitialCase{.name = "Shown", .shown = true},
+        InterstitialCase{.name = "DevelopmentBuild",
+                         .shown = true,
+                         .at = 5,
+                         .level = 0,
+                         .development = true,
+                         .boughtNoAds = 1},
+        InterstitialCase{.name = "SceneOfTheLastWinScreenVideo",
+                         .shown = false,
+                         .requestSent = false,
+                         .at = 60,
+                         .winScreenVideoAt = 5},
+        InterstitialCase{.name = "RemoteNoAdsGroup", .shown = false, .requestSent = false, .remoteNoAds = 1},
+        InterstitialCase{.name = "BoughtNoAds", .shown = false, .requestSent = false, .boughtNoAds = 1},
+        InterstitialCase{.name = "NoAdLoaded", .shown = false, .adLoads = false},
+        InterstitialCase{.name = "CooldownFromAFreshStart", .shown = false, .at = 29},
+        InterstitialCase{.name = "CooldownAfterARewardedVideo", .shown = false, .at = 40, .videoAt = 20},
+        InterstitialCase{.name = "CooldownOverAfterARewardedVideo", .shown = true, .at = 52, .videoAt = 20},
+        InterstitialCase{.name = "BelowTheMinimumLevel", .shown = false, .level = 2},
+        InterstitialCase{.name = "AtTheMinimumLevel", .shown = true, .level = 3}),
     [](const ::testing::TestParamInfo<InterstitialCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MonetisationTest, AWinScreenVideoInAnotherSceneMovesTheBlockedScene) {
@@ -226,17 +230,22 @@ TEST_F(MonetisationTest, CallbacksAreAnsweredOnceWhateverTheNetworkRepeats) {
 }
 
 TEST_F(MonetisationTest, TheReadyHandlerAppliesTheRemoteValuesAndLoadsTheFirstLevel) {
-    for (auto [key, value] : {std::pair{"ABcooldown", "42.5"}, {"ABlevel", "7"}, {"NoAds", "1"},
-                              {"Worlds", "2"}, {"TasteSkins", "1"}, {"GoldLevelsSetup", "3"}})
+    for (auto [key, value] : {std::pair{"ABcooldown", "42.5"},
+                              {"ABlevel", "7"},
+                              {"NoAds", "1"},
+                              {"Worlds", "2"},
+                              {"TasteSkins", "1"},
+                              {"GoldLevelsSetup", "3"}})
         services().SetRemoteOverride(key, value);
     prefs().SetInt("Interstitials", 4);
-    WriteEntry({{{"name", "Loader"},
-                 {"components",
-                  {{{"type", "KVEntryLoader"},
-                    {"_levelVariable", {{"asset", "data/vars"}}},
-                    {"_loadOnRemoteFetched", false},
-                    {"_loadOnTimeOut", false},
-                    {"ABPipelines", {{{"asset", "data/p0"}}, {{"asset", "data/p1"}}, {{"asset", "data/p2"}}}}}}}}});
+    WriteEntry(
+        {{{"name", "Loader"},
+          {"components",
+           {{{"type", "KVEntryLoader"},
+             {"_levelVariable", {{"asset", "data/vars"}}},
+             {"_loadOnRemoteFetched", false},
+             {"_loadOnTimeOut", false},
+             {"ABPipelines", {{{"asset", "data/p0"}}, {{"asset", "data/p1"}}, {{"asset", "data/p2"}}}}}}}}});
     Load(0);
     EXPECT_EQ(Ads().fs_standart, 30) << "before the SDK is ready";
     EXPECT_EQ(Ads().fs_minLevel, 3);

@@ -41,8 +41,8 @@ class MonetisationTest : public FrameworkTest {
 
     // Writes the entry scene with `objects` after the ads manager.
     void WriteEntry(const nlohmann::json& extra = nlohmann::json::array()) {
-        nlohmann::json objects = nlohmann::json::array(
-            {{{"name", "Ads"}, {"components", {{{"type", "AdManagerNB"}}}}}});
+        nlohmann::json objects =
+            nlohmann::json::array({{{"name", "Ads"}, {"components", {{{"type", "AdManagerNB"}}}}}});
         for (const auto& o : extra) objects.push_back(o);
         WriteScene("scenes/entry", objects);
     }

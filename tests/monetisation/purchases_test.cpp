@@ -18,7 +18,8 @@ namespace {
 using BaseTemplate::IAPItem;
 using BaseTemplate::IAPManager;
 
-nlohmann::json RectObject(const std::string& name, float x, nlohmann::json components = nlohmann::json::array()) {
+nlohmann::json RectObject(const std::string& name, float x,
+                          nlohmann::json components = nlohmann::json::array()) {
     return {{"name", name},
             {"transform", {{"type", "RectTransform"}, {"AnchoredPosition", {x, 40}}}},
             {"components", std::move(components)}};
@@ -27,8 +28,10 @@ nlohmann::json RectObject(const std::string& name, float x, nlohmann::json compo
 class PurchasesTest : public MonetisationTest {
   protected:
     PurchasesTest() {
-        for (auto [name, type] : {std::pair{"no_ads", "NonConsumable"}, {"no_ads_premium", "NonConsumable"},
-                                  {"ball_epic_premium", "NonConsumable"}, {"coins_small", "Consumable"}})
+        for (auto [name, type] : {std::pair{"no_ads", "NonConsumable"},
+                                  {"no_ads_premium", "NonConsumable"},
+                                  {"ball_epic_premium", "NonConsumable"},
+                                  {"coins_small", "Consumable"}})
             WriteAsset(std::string("data/iap/") + name, {{"type", "IAPItem"},
                                                          {"ItemName", name},
                                                          {"AndroidID", std::string("android.") + name},
@@ -51,14 +54,15 @@ class PurchasesTest : public MonetisationTest {
         // A level scene with the No-Ads panel.
         nlohmann::json panel = RectObject("Panel", 0, {{{"type", "UIGroup"}}});
         panel["children"] = {RectObject("Standard", -240, {{{"type", "Label"}}}), RectObject("Premium", 240)};
-        nlohmann::json holder = RectObject("NoAds", 0,
-                                           {{{"type", "KVNoAdsManager"},
-                                             {"_canvas", {{"ref", "NoAds/Panel"}, {"component", "UIGroup"}}},
-                                             {"_noAds", {{"ref", "NoAds/Panel/Standard"}}},
-                                             {"_premiumNoAds", {{"ref", "NoAds/Panel/Premium"}}},
-                                             {"_noAdsPriceLabel", {{"ref", "NoAds/Panel/Standard"}, {"component", "Label"}}},
-                                             {"_noAdsItem", {{"asset", "data/iap/no_ads"}}},
-                                             {"_noAdsPremiumItem", {{"asset", "data/iap/no_ads_premium"}}}}});
+        nlohmann::json holder =
+            RectObject("NoAds", 0,
+                       {{{"type", "KVNoAdsManager"},
+                         {"_canvas", {{"ref", "NoAds/Panel"}, {"component", "UIGroup"}}},
+                         {"_noAds", {{"ref", "NoAds/Panel/Standard"}}},
+                         {"_premiumNoAds", {{"ref", "NoAds/Panel/Premium"}}},
+                         {"_noAdsPriceLabel", {{"ref", "NoAds/Panel/Standard"}, {"component", "Label"}}},
+                         {"_noAdsItem", {{"asset", "data/iap/no_ads"}}},
+                         {"_noAdsPremiumItem", {{"asset", "data/iap/no_ads_premium"}}}}});
         holder["children"] = {panel};
         nlohmann::json level = LevelObjects();
         level.push_back(holder);
@@ -104,7 +108,8 @@ TEST_F(PurchasesTest, TheStandardOfferRemovesInterstitialsAndTheBanner) {
     EXPECT_FALSE(Store()._spinnerCanvas->Owner().ActiveSelf());
     EXPECT_FALSE(Ads().IsBannerVisible());
     const auto design = AnalyticsEvents("design");
-    EXPECT_TRUE(std::any_of(design.begin(), design.end(), [](auto& e) { return e["name"] == "NoAds:Standard"; }));
+    EXPECT_TRUE(
+        std::any_of(design.begin(), design.end(), [](auto& e) { return e["name"] == "NoAds:Standard"; }));
     const auto business = AnalyticsEvents("business");
     ASSERT_EQ(business.size(), 1u);
     EXPECT_EQ(business[0]["amount"], 299) << "2.99 in cents, not 298";
@@ -232,10 +237,11 @@ class PurchaseRedelivery : public PurchasesTest, public ::testing::WithParamInte
 
 TEST_P(PurchaseRedelivery, GrantsAPurchaseExactlyOnce) {
     TempDir data;
-    data.WriteJson("purchases.json",
-                   {{"nextTransaction", 8},
-                    {"receipts", nlohmann::json::array()},
-                    {"unfinished", {{{"product", "coins_small"}, {"transaction", "sim-7"}, {"pending", false}}}}});
+    data.WriteJson(
+        "purchases.json",
+        {{"nextTransaction", 8},
+         {"receipts", nlohmann::json::array()},
+         {"unfinished", {{{"product", "coins_small"}, {"transaction", "sim-7"}, {"pending", false}}}}});
     if (GetParam().grantedBeforeTheCrash) prefs().SetString(IAPManager::kGrantedKey, R"(["sim-3", "sim-7"])");
     services().Init(data.Path());
     StartEntry();

@@ -13,6 +13,7 @@
 #include "framework/game_manager/game_manager.h"
 #include "framework/roles/ad_roles.h"
 #include "framework/state/global_state_manager.h"
+#include "framework/tools/game_state_control_panel.h"
 #include "platform/core/type_registry_impl.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/label.h"
@@ -72,38 +73,40 @@ class EndScreensTest : public EngineTest {
         RegisterScreenTypes();
         RegisterTypes<FakeAds>();
         const std::filesystem::path shipped(MW_ASSET_ROOT);
-        for (const char* p : {"prefabs/ui/success_screen.prefab.json", "prefabs/ui/failure_screen.prefab.json",
-                              "prefabs/ui/currency_panel.prefab.json"}) {
+        for (const char* p :
+             {"prefabs/ui/success_screen.prefab.json", "prefabs/ui/failure_screen.prefab.json",
+              "prefabs/ui/currency_panel.prefab.json"}) {
             std::filesystem::create_directories((assets.Path() / p).parent_path());
             std::filesystem::copy_file(shipped / p, assets.Path() / p);
         }
         std::filesystem::create_directories(assets.Path() / "resources/sprites");
         std::filesystem::copy(shipped / "resources/sprites/end", assets.Path() / "resources/sprites/end");
         assets.WriteJson("data/vars.asset.json", {{"type", "KVLevelVariable"}});
-        assets.WriteJson("data/pipeline.asset.json", {{"type", "LevelPipelineScriptable"}, {"ReloadSameScene", true}});
+        assets.WriteJson("data/pipeline.asset.json",
+                         {{"type", "LevelPipelineScriptable"}, {"ReloadSameScene", true}});
         engine->SceneLoaded.Subscribe([this](Scene&) { ++loads; });
     }
 
     void Load(int level = 7) {
         engine->Prefs().SetInt("LEVEL_ID", level);
-        json scene = {
-            {"objects",
-             {{{"name", "Managers"},
-               {"components",
-                {{{"type", "GlobalStateManager"}},
-                 {{"type", "KVLevelManager"},
-                  {"m_LevelingVariables", {{"asset", "data/vars"}}},
-                  {"ABPipelines", {{{"asset", "data/pipeline"}}}}},
-                 {{"type", "UIManager"}},
-                 {{"type", "GameManager"}, {"m_UsingVirtualCamera", false}},
-                 {{"type", "FakeAds"}}}}},
-              {{"name", "Canvas"},
-               {"transform", {{"type", "RectTransform"}}},
-               {"components", {{{"type", "Canvas"}, {"ReferenceResolution", {1080, 1920}}}}},
-               {"children",
-                {{{"prefab", "prefabs/ui/success_screen"}, {"name", "Success"}},
-                 {{"prefab", "prefabs/ui/failure_screen"}, {"name", "Failure"}},
-                 {{"prefab", "prefabs/ui/currency_panel"}, {"name", "CurrencyPanel"}}}}}}}};
+        json scene = {{"objects",
+                       {{{"name", "Managers"},
+                         {"components",
+                          {{{"type", "GlobalStateManager"}},
+                           {{"type", "KVLevelManager"},
+                            {"m_LevelingVariables", {{"asset", "data/vars"}}},
+                            {"ABPipelines", {{{"asset", "data/pipeline"}}}}},
+                           {{"type", "UIManager"}},
+                           {{"type", "GameManager"}, {"m_UsingVirtualCamera", false}},
+                           {{"type", "FakeAds"}},
+                           {{"type", "GameStateControlPanel"}}}}},
+                        {{"name", "Canvas"},
+                         {"transform", {{"type", "RectTransform"}}},
+                         {"components", {{{"type", "Canvas"}, {"ReferenceResolution", {1080, 1920}}}}},
+                         {"children",
+                          {{{"prefab", "prefabs/ui/success_screen"}, {"name", "Success"}},
+                           {{"prefab", "prefabs/ui/failure_screen"}, {"name", "Failure"}},
+                           {{"prefab", "prefabs/ui/currency_panel"}, {"name", "CurrencyPanel"}}}}}}}};
         assets.WriteJson("scenes/level.scene.json", scene);
         engine->LoadScene("scenes/level");
         Step(1);
@@ -111,7 +114,9 @@ class EndScreensTest : public EngineTest {
     }
 
     KVSuccesView& Success() { return *KVSuccesView::Instance(); }
-    CustomizableFailureView& Failure() { return *dynamic_cast<CustomizableFailureView*>(FailureView::Instance()); }
+    CustomizableFailureView& Failure() {
+        return *dynamic_cast<CustomizableFailureView*>(FailureView::Instance());
+    }
     FakeAds& Ads() { return *engine->FindAny<FakeAds>(); }
     GameManager& Gm() { return *GameManager::Instance(); }
     int Coins() { return engine->Prefs().GetInt("Currency", 0); }
@@ -122,7 +127,8 @@ class EndScreensTest : public EngineTest {
         v._scoreGroupDelayBefore = v._messageGroupDelayBefore = v._RewardGroupDelayBefore = 2;
         v._continueGroupDelayBefore = v._RVGroupDelayBefore = 2;
         v._scoreGroupApparitionDuration = v._messageGroupApparitionDuration = 0.5f;
-        v._RewardGroupApparitionDuration = v._continueGroupApparitionDuration = v._RVGroupApparitionDuration = 0.5f;
+        v._RewardGroupApparitionDuration = v._continueGroupApparitionDuration = v._RVGroupApparitionDuration =
+            0.5f;
         v._delayedRV_Delay = 0.5f;
     }
 
@@ -184,7 +190,8 @@ TEST_F(EndScreensTest, GroupsFadeInOneAfterAnotherByTheShowSwitches) {
                 if (at >= 0 && std::abs(at - (t + 0.1)) < 0.01) EXPECT_EQ(Alpha(*g), 0.0f) << "before " << at;
             StepTo(t + 0.7);
             for (auto& [g, at] : groups)
-                if (at >= 0 && std::abs(at - (t + 0.1)) < 0.01) EXPECT_FLOAT_EQ(Alpha(*g), 1.0f) << "after " << at;
+                if (at >= 0 && std::abs(at - (t + 0.1)) < 0.01)
+                    EXPECT_FLOAT_EQ(Alpha(*g), 1.0f) << "after " << at;
         }
         if (r.rv) {
             // The loop stopped at 8.6 s: the late group started at 8.5 s.
@@ -192,7 +199,8 @@ TEST_F(EndScreensTest, GroupsFadeInOneAfterAnotherByTheShowSwitches) {
             StepTo(9.1);
             EXPECT_FLOAT_EQ(Alpha(v._delayedRVGroup), 1.0f);
         }
-        if (r.wheel) EXPECT_FALSE(v._skipAnimationsCollider->ActiveSelf()) << "the wheel's buttons end the screen";
+        if (r.wheel)
+            EXPECT_FALSE(v._skipAnimationsCollider->ActiveSelf()) << "the wheel's buttons end the screen";
     }
 }
 
@@ -333,9 +341,10 @@ TEST_F(EndScreensTest, TheRewardIsStoredExactlyOnceWhicheverWayThePlayerLeaves) 
 }
 
 TEST_F(EndScreensTest, TheWheelSectorFollowsTheNeedleAngleAtTheSectorEdges) {
-    const std::pair<float, int> cases[] = {{36.01f, 1}, {36, 2}, {85, 1},    {199, 1},  {200, 4},  {-0.5f, 2},
-                                           {-23.99f, 2}, {-24, 3}, {-68, 4}, {-67.99f, 3}, {-85, 4}, {40, 1},
-                                           {-70, 4},    {336, 3}, {336.01f, 2}, {292, 4}, {292.01f, 3}};
+    const std::pair<float, int> cases[] = {{36.01f, 1}, {36, 2},      {85, 1},  {199, 1}, {200, 4},
+                                           {-0.5f, 2},  {-23.99f, 2}, {-24, 3}, {-68, 4}, {-67.99f, 3},
+                                           {-85, 4},    {40, 1},      {-70, 4}, {336, 3}, {336.01f, 2},
+                                           {292, 4},    {292.01f, 3}};
     for (auto [angle, sector] : cases) EXPECT_EQ(RV_FortuneWheel::SectorFor(angle), sector) << angle;
 }
 
@@ -410,11 +419,35 @@ TEST_F(EndScreensTest, TheCounterStepsTowardsTheStoredCoins) {
         Step(1);
         CurrencyPanel* panel = CurrencyPanel::Find();
         EXPECT_EQ(panel->AmountPerInterval(), r.step);
-        EXPECT_EQ(panel->ShownValue(), r.start + (r.credit > 0 ? r.step : -r.step)) << "the first step at once";
+        EXPECT_EQ(panel->ShownValue(), r.start + (r.credit > 0 ? r.step : -r.step))
+            << "the first step at once";
         StepSeconds(1.2);
         EXPECT_EQ(panel->ShownValue(), r.start + r.credit);
         EXPECT_FALSE(panel->Updating());
     }
+}
+
+TEST_F(EndScreensTest, TheDeveloperControlsEndTheLevelWithTheChosenContent) {
+    Load();
+    GlobalStateManager::Instance()->ChangeGameState(GameState::GAME);
+    Step(1);
+    engine->FindAny<GameStateControlPanel>()->WinStarReward();
+    shownAt = engine->GetClocks().now;
+    EXPECT_EQ(GlobalStateManager::Instance()->CurrentGameState, GameState::SUCCESS);
+    StepTo(4);
+    EXPECT_EQ(Success().StarsShown(), 3);
+    EXPECT_EQ(Success()._fortuneWheel->reward, 300);
+
+    Load();
+    GlobalStateManager::Instance()->ChangeGameState(GameState::GAME);
+    Step(1);
+    engine->FindAny<GameStateControlPanel>()->FailScore();
+    EXPECT_TRUE(Failure()._showHeaderGroup && Failure()._showScoreGroup);
+    EXPECT_FALSE(Failure()._showRewardGroup || Failure()._showRVGroup);
+    EXPECT_EQ(Gm().Score(), 100);
+
+    EXPECT_EQ(FPSTracker::LabelHeight(2400), 48);
+    EXPECT_EQ(FPSTracker::Text(1.0f / 60), "60 fps");
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ def success_screen():
     def sector_label(name, angle_deg, radius, text):
         import math
         a = math.radians(angle_deg)
-        x, y = -math.sin(a) * radius, math.cos(a) * radius - 48
-        return obj(name, rt((150, 80), (round(x), round(y) + 40)), [label(text, 54)])
+        # around the needle's pivot, which sits on the dial's bottom edge
+        x, y = -math.sin(a) * radius, math.cos(a) * radius - 171
+        return obj(name, rt((150, 80), (round(x), round(y))), [label(text, 56)])
 
     wheel = obj("Wheel", rt((1000, 760), (0, -40)), [
         {"type": "RV_FortuneWheel", "rotationDuration": 1.1, "arrowRectTransform": {"ref": "FirstPanel/RewardGroup/Wheel/Dial/Needle"},
@@ -114,8 +115,8 @@ def success_screen():
         {"type": "CoinsTranslateAnim", "Seed": 7},
     ], [
         obj("Dial", rt((680, 358), (0, 150)), [image(sprite="sprites/end/wheel", aspect=True)], [
-            sector_label("M1", 62, 190, "x2"), sector_label("M2", 6, 200, "x3"),
-            sector_label("M3", -46, 200, "x5"), sector_label("M4", -78, 210, "x4"),
+            sector_label("M1", 62, 215, "x2"), sector_label("M2", 6, 225, "x3"),
+            sector_label("M3", -46, 225, "x5"), sector_label("M4", -79, 235, "x4"),
             obj("Needle", rt((46, 270), (0, -171), pivot=(0.5, 0.06)), [image(sprite="sprites/end/needle")]),
             obj("Hub", rt((70, 70), (0, -171)), [image(INK, shape="Circle")]),
         ]),

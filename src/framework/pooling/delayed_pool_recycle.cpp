@@ -13,12 +13,13 @@ void DelayedPoolRecycle::Describe(TypeBuilder<DelayedPoolRecycle>& t) {
     t.Field("m_PoolName", &DelayedPoolRecycle::m_PoolName);
 }
 
-void DelayedPoolRecycle::Init(const std::string& poolName, std::function<void()> resetMethod, float recycleDelay) {
+void DelayedPoolRecycle::Init(const std::string& poolName, std::function<void()> resetMethod,
+                              float recycleDelay) {
     Init(poolName, nullptr, std::move(resetMethod), recycleDelay);
 }
 
-void DelayedPoolRecycle::Init(const std::string& poolName, Component* component, std::function<void()> resetMethod,
-                              float recycleDelay) {
+void DelayedPoolRecycle::Init(const std::string& poolName, Component* component,
+                              std::function<void()> resetMethod, float recycleDelay) {
     m_PoolingManager = PoolingManager::Instance();
     StartDelay(poolName, recycleDelay > 0 ? recycleDelay : m_RecycleDelay, component, std::move(resetMethod));
 }

@@ -97,8 +97,9 @@ PoolingManager::Pool* PoolingManager::UsablePool(std::string_view name, bool fre
     auto it = m_Pools.find(name);
     if (it == m_Pools.end()) {
         if (freeing) {
-            Log::Error(kWho + "Pool " + Quoted(name) +
-                       " not found. Check that a pooled scene object is not freed as a component, or the reverse.");
+            Log::Error(
+                kWho + "Pool " + Quoted(name) +
+                " not found. Check that a pooled scene object is not freed as a component, or the reverse.");
         } else {
             Log::Warning(kWho + "Pool " + Quoted(name) + " not found.");
         }
@@ -147,9 +148,10 @@ void PoolingManager::FreeInstance(std::string_view poolName, SceneObject* instan
     auto it = std::find_if(pool->ActiveList.begin(), pool->ActiveList.end(),
                            [t](const Ref<Transform>& r) { return r.Get() == t; });
     if (it == pool->ActiveList.end()) {
-        Log::Error(kWho +
-                   "The specified instance of the pooled object you are trying to free, cannot be found in this "
-                   "pool's active instances.");
+        Log::Error(
+            kWho +
+            "The specified instance of the pooled object you are trying to free, cannot be found in this "
+            "pool's active instances.");
         return;
     }
     pool->ActiveList.erase(it);

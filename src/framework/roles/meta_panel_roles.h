@@ -22,6 +22,8 @@ class IShopPanel {
   public:
     virtual ~IShopPanel() = default;
     virtual bool IsOpen() const = 0;
+    // Builds the grid from the inventory and opens the panel.
+    virtual void Open() = 0;
 };
 
 // The world-unlock presentation and the world details it knows.

@@ -15,6 +15,22 @@ class IView {
     virtual void Hide(bool isInstant) = 0;
 };
 
+// How the success screen shows the score: counted up as a number, or as stars.
+enum class ScoreType { Text = 0, Stars = 1 };
+
+// The end screens' content switches, for the developer controls that show each layout without
+// playing. Switches not passed are left as they are.
+class ISuccessScreenSwitches {
+  public:
+    virtual ~ISuccessScreenSwitches() = default;
+    virtual void ChangeShowVariables(bool message, bool score, bool reward, bool rv, ScoreType scoreT) = 0;
+};
+class IFailureScreenSwitches {
+  public:
+    virtual ~IFailureScreenSwitches() = default;
+    virtual void ChangeShowVariables(bool header, bool score, bool reward, bool rv) = 0;
+};
+
 class IMainMenuView : public IView {};
 class IGameView : public IView {};
 class ISuccessView : public IView {};

@@ -36,7 +36,9 @@ json ListLevelVars(Engine&, const json&) {
         for (const auto& f : c->fields) fields.push_back(Describe(*f));
         categories.push_back({{"category", c->name}, {"fields", fields}});
     }
-    return {{"open", panel.IsOpened()}, {"tab", panel.OpenedCategory()}, {"step", panel.StepValue()},
+    return {{"open", panel.IsOpened()},
+            {"tab", panel.OpenedCategory()},
+            {"step", panel.StepValue()},
             {"categories", categories}};
 }
 
@@ -53,7 +55,8 @@ json WriteLevelVar(Engine&, const json& request) {
     } else {
         throw CommandError("give \"value\" or \"text\"");
     }
-    if (!written) throw CommandError("\"" + name + "\" refused the value (wrong type, not a number or out of range)");
+    if (!written)
+        throw CommandError("\"" + name + "\" refused the value (wrong type, not a number or out of range)");
     return {{"value", field->ValueJson()}};
 }
 
@@ -73,11 +76,13 @@ void RegisterToolCommands() {
     table.Add("list_level_vars",
               "the tuning panel: open, tab, step, and per category its fields (name, type, value, min, max)",
               ListLevelVars);
-    table.Add("write_level_var",
-              "{\"field\": \"TimeScale\", \"value\": 2 | \"text\": \"2.5\"}: writes a tuning field through its "
-              "widget (bounds apply) -> the value as stored",
-              WriteLevelVar);
-    table.Add("toggle_level_vars_panel", "{\"open\"?: bool, \"tab\"?: category}: opens or closes the tuning panel",
+    table.Add(
+        "write_level_var",
+        "{\"field\": \"TimeScale\", \"value\": 2 | \"text\": \"2.5\"}: writes a tuning field through its "
+        "widget (bounds apply) -> the value as stored",
+        WriteLevelVar);
+    table.Add("toggle_level_vars_panel",
+              "{\"open\"?: bool, \"tab\"?: category}: opens or closes the tuning panel",
               ToggleLevelVarsPanel);
 }
 

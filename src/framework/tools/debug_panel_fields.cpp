@@ -56,7 +56,8 @@ bool FromJson(const nlohmann::json& j, T& out) {
 }
 
 // A button drawn with `label` whose identity is the field's name, so equal labels stay apart.
-bool RowButton(float x, float y, float w, float h, std::string_view label, const std::string& id, float font) {
+bool RowButton(float x, float y, float w, float h, std::string_view label, const std::string& id,
+               float font) {
     return DevGui::Button(ScreenRect{x, y, w, h}, std::string(label) + "##" + id, font);
 }
 
@@ -184,8 +185,8 @@ bool DebugPanelFieldBool::WriteText(std::string_view text) {
 
 void DebugPanelFieldBool::Draw(DebugPanelLayout& l) {
     Row(l, fieldName, "");
-    if (RowButton(l.left + l.width * 0.64f, l.top, l.width * 0.34f, l.rowHeight, toggle ? "on" : "off", fieldName,
-                  l.fontSize))
+    if (RowButton(l.left + l.width * 0.64f, l.top, l.width * 0.34f, l.rowHeight, toggle ? "on" : "off",
+                  fieldName, l.fontSize))
         SetValue(!toggle);
 }
 
@@ -308,8 +309,10 @@ void DebugPanelFieldVector<N>::Draw(DebugPanelLayout& l) {
     for (int i = 0; i < N; ++i) {
         Row(l, std::string("    ") + kAxes[i], this->gauges[i].ValueText());
         const std::string id = this->fieldName + "." + kAxes[i];
-        if (RowButton(l.left + l.width * 0.64f, l.top, w, l.rowHeight, "-", id, l.fontSize)) this->gauges[i].Dec();
-        if (RowButton(l.left + l.width * 0.82f, l.top, w, l.rowHeight, "+", id, l.fontSize)) this->gauges[i].Inc();
+        if (RowButton(l.left + l.width * 0.64f, l.top, w, l.rowHeight, "-", id, l.fontSize))
+            this->gauges[i].Dec();
+        if (RowButton(l.left + l.width * 0.82f, l.top, w, l.rowHeight, "+", id, l.fontSize))
+            this->gauges[i].Inc();
     }
 }
 

@@ -87,7 +87,8 @@ void LevelVariablesDebugPanel::AddField(const FieldInfo& field, void* vars) {
     auto model = std::find_if(_fieldModelsByType.begin(), _fieldModelsByType.end(),
                               [&](const auto& entry) { return entry.first == field.typeName; });
     if (model == _fieldModelsByType.end()) {
-        Log::Warning("Field type " + ReadableType(field.typeName) + " is not handled by LevelVariablesDebugPanel");
+        Log::Warning("Field type " + ReadableType(field.typeName) +
+                     " is not handled by LevelVariablesDebugPanel");
         return;
     }
     std::unique_ptr<DebugPanelField> widget = model->second();
@@ -128,7 +129,8 @@ void LevelVariablesDebugPanel::OnFrame() {
     const float w = static_cast<float>(Screen::Width());
     const float h = static_cast<float>(Screen::Height());
     const float font = std::max(14.0f, w / 40);
-    if (DevGui::Button(ScreenRect{w * 0.02f, h * 0.80f, w * 0.2f, font * 1.8f}, kToggleText, font)) TogglePanel();
+    if (DevGui::Button(ScreenRect{w * 0.02f, h * 0.80f, w * 0.2f, font * 1.8f}, kToggleText, font))
+        TogglePanel();
     if (_opened) Draw();
 }
 
@@ -140,13 +142,14 @@ void LevelVariablesDebugPanel::Draw() {
     DevGui::Box(box, "Level variables", font);
     // Tabs across the top of the box.
     const float tabY = box.y + box.height - font * 3.6f;
-    const float tabW = (box.width - font) / static_cast<float>(std::max<std::size_t>(1, _categoryContents.size()));
+    const float tabW =
+        (box.width - font) / static_cast<float>(std::max<std::size_t>(1, _categoryContents.size()));
     std::string pressedTab;
     for (std::size_t i = 0; i < _categoryContents.size(); ++i) {
         const std::string& name = _categoryContents[i]->name;
         const std::string label = (name == _openedCategory ? "[" + name + "]" : name) + "##tab";
-        if (DevGui::Button(ScreenRect{box.x + font * 0.5f + tabW * static_cast<float>(i), tabY, tabW - font * 0.3f,
-                                      font * 1.8f},
+        if (DevGui::Button(ScreenRect{box.x + font * 0.5f + tabW * static_cast<float>(i), tabY,
+                                      tabW - font * 0.3f, font * 1.8f},
                            label, font))
             pressedTab = name;
     }
@@ -155,9 +158,11 @@ void LevelVariablesDebugPanel::Draw() {
     const float stepY = box.y + font * 0.5f;
     DevGui::Label(ScreenRect{box.x + font * 0.5f, stepY, box.width * 0.4f, font * 1.6f},
                   "step " + FloatGauge::Format(_step), font);
-    if (DevGui::Button(ScreenRect{box.x + box.width * 0.45f, stepY, box.width * 0.24f, font * 1.6f}, "step /10", font))
+    if (DevGui::Button(ScreenRect{box.x + box.width * 0.45f, stepY, box.width * 0.24f, font * 1.6f},
+                       "step /10", font))
         SetStep(_step / 10);
-    if (DevGui::Button(ScreenRect{box.x + box.width * 0.72f, stepY, box.width * 0.24f, font * 1.6f}, "step x10", font))
+    if (DevGui::Button(ScreenRect{box.x + box.width * 0.72f, stepY, box.width * 0.24f, font * 1.6f},
+                       "step x10", font))
         SetStep(_step * 10);
 
     DebugPanelLayout layout;

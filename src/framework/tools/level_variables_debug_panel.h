@@ -52,7 +52,9 @@ class LevelVariablesDebugPanel : public MonoSingleton<LevelVariablesDebugPanel> 
     const std::string& OpenedCategory() const { return _openedCategory; }
 
     // Categories in the order they were met.
-    const std::vector<std::unique_ptr<DebugPanelCategoryContent>>& Categories() const { return _categoryContents; }
+    const std::vector<std::unique_ptr<DebugPanelCategoryContent>>& Categories() const {
+        return _categoryContents;
+    }
     // The widget of a field by its label, or nullptr.
     DebugPanelField* FindField(std::string_view name) const;
     // Every float gauge steps by this much.

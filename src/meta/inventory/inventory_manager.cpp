@@ -21,7 +21,9 @@ void InventoryManager::Describe(TypeBuilder<InventoryManager>& t) {
     t.Field("galleryObjects", &InventoryManager::galleryObjects);
 }
 
-PreferenceStore& InventoryManager::Prefs() const { return GetEngine().Prefs(); }
+PreferenceStore& InventoryManager::Prefs() const {
+    return GetEngine().Prefs();
+}
 
 void InventoryManager::OnCreate() {
     CheckCatalogue();
@@ -42,8 +44,8 @@ void InventoryManager::CheckCatalogue() {
             Log::Error("InventoryManager : two catalogue items carry the label \"" + item->label +
                        "\"; the first one is used");
         if (item->itemType != ItemObject::kBall && item->itemType != ItemObject::kBackground)
-            Log::Error("InventoryManager : item \"" + item->label + "\" has the unknown kind \"" + item->itemType +
-                       "\"");
+            Log::Error("InventoryManager : item \"" + item->label + "\" has the unknown kind \"" +
+                       item->itemType + "\"");
         if (item->price < 0) {
             Log::Error("InventoryManager : item \"" + item->label + "\" has the price " +
                        std::to_string(item->price) + "; it is treated as not for sale for coins");
@@ -74,7 +76,9 @@ bool InventoryManager::ItemIsUnlocked(const ItemObject& item) const {
     return Prefs().GetInt(UnlockedKey(item), 0) == 1;
 }
 
-void InventoryManager::UnlockItem(const ItemObject& item) { Prefs().SetInt(UnlockedKey(item), 1); }
+void InventoryManager::UnlockItem(const ItemObject& item) {
+    Prefs().SetInt(UnlockedKey(item), 1);
+}
 
 bool InventoryManager::ItemIsSelected(const ItemObject& item) const {
     return Prefs().GetString(SelectedKey(item.itemType)) == item.label;
@@ -85,7 +89,8 @@ void InventoryManager::SelectItem(const ItemObject& item, bool logAnalyticsEvent
     if (Prefs().GetString(key) == item.label) return;
     Prefs().SetString(key, item.label);
     Log::Info("Firing event : Shop:Select:" + item.label);
-    if (logAnalyticsEvent) BaseTemplate::AnalyticsService(GetEngine()).DesignEvent("Shop:Select:" + item.label, 1.0f);
+    if (logAnalyticsEvent)
+        BaseTemplate::AnalyticsService(GetEngine()).DesignEvent("Shop:Select:" + item.label, 1.0f);
 }
 
 AssetRef<ItemObject> InventoryManager::GetSelectedItem(std::string_view itemType) const {
@@ -98,7 +103,8 @@ AssetRef<ItemObject> InventoryManager::GetSelectedItem(std::string_view itemType
 
 AssetRef<ItemObject> InventoryManager::GetDefaultItem(std::string_view itemType) const {
     for (const AssetRef<ItemObject>& item : galleryObjects)
-        if (item && item->itemType == itemType && item->price == 0 && item->buyingType == BuyingType::Currency)
+        if (item && item->itemType == itemType && item->price == 0 &&
+            item->buyingType == BuyingType::Currency)
             return item;
     Log::Error("Inventory manager : no default item of type " + std::string(itemType) + " found.");
     return nullptr;
@@ -125,7 +131,9 @@ AssetRef<ItemObject> InventoryManager::GetItemByName(std::string_view itemName) 
     return nullptr;
 }
 
-int InventoryManager::TastingIndex() const { return Prefs().GetInt("tasting_skin", -1); }
+int InventoryManager::TastingIndex() const {
+    return Prefs().GetInt("tasting_skin", -1);
+}
 
 int InventoryManager::TastingOnGaugeSetup() {
     if (Prefs().GetInt("cannon_mode", 0) > 0) {
@@ -147,7 +155,9 @@ int InventoryManager::TastingOnGaugeSetup() {
     return index;
 }
 
-void InventoryManager::TastingKept() { Prefs().SetInt("tasting_skin", -1); }
+void InventoryManager::TastingKept() {
+    Prefs().SetInt("tasting_skin", -1);
+}
 
 void InventoryManager::TastingOnContinue(int gaugeItemIndex) {
     PreferenceStore& prefs = Prefs();
@@ -155,7 +165,8 @@ void InventoryManager::TastingOnContinue(int gaugeItemIndex) {
     if (prefs.GetInt("tasting_skin", -1) == -1 && prefs.GetInt("cannon_mode", 0) == 0) {
         if (gaugeItemIndex < 0 || gaugeItemIndex >= static_cast<int>(winscreenUnlockableObjects.size()) ||
             !winscreenUnlockableObjects[gaugeItemIndex]) {
-            Log::Error("InventoryManager : no success-screen item " + std::to_string(gaugeItemIndex) + " to taste");
+            Log::Error("InventoryManager : no success-screen item " + std::to_string(gaugeItemIndex) +
+                       " to taste");
             return;
         }
         Log::Info("Tasting skin :" + std::to_string(gaugeItemIndex));

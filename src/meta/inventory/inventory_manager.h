@@ -14,7 +14,9 @@ namespace mw {
 
 class PreferenceStore;
 
-class InventoryManager : public BaseTemplate::MonoSingleton<InventoryManager>, public IInventory, public ISkinTasting {
+class InventoryManager : public BaseTemplate::MonoSingleton<InventoryManager>,
+                         public IInventory,
+                         public ISkinTasting {
     MW_COMPONENT(InventoryManager, BaseTemplate::MonoSingleton<InventoryManager>)
 
   public:

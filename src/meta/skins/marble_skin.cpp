@@ -34,9 +34,13 @@ void MarbleSkin::Describe(TypeBuilder<MarbleSkin>& t) {
     t.Field("_cannonSkin", &MarbleSkin::_cannonSkin);
 }
 
-glm::vec3 MarbleSkin::Position() const { return GetTransform().Position(); }
+glm::vec3 MarbleSkin::Position() const {
+    return GetTransform().Position();
+}
 
-SceneObject* MarbleSkin::SubMesh() const { return _subMesh.Get(); }
+SceneObject* MarbleSkin::SubMesh() const {
+    return _subMesh.Get();
+}
 
 void MarbleSkin::OnCreate() {
     _cannonMode = GetEngine().Prefs().GetInt("cannon_mode", 0) > 0;
@@ -54,7 +58,9 @@ void MarbleSkin::SetColor(const AssetRef<MarbleColor>& color) {
     }
 }
 
-bool MarbleSkin::IsStandardSkin() const { return !Skins.empty() && _currentSkin == Skins.front(); }
+bool MarbleSkin::IsStandardSkin() const {
+    return !Skins.empty() && _currentSkin == Skins.front();
+}
 
 void MarbleSkin::SetSkin(std::string_view skinName) {
     for (const AssetRef<MarbleSkinScriptable>& skin : Skins)
@@ -76,7 +82,8 @@ void MarbleSkin::SetSkin(const AssetRef<MarbleSkinScriptable>& skin) {
     _subMesh.Reset();
     if (skin->PrefabToSpawnBlue) {
         if (standard) standard->SetEnabled(false);
-        const PrefabRef& model = yellow && skin->PrefabToSpawnYellow ? skin->PrefabToSpawnYellow : skin->PrefabToSpawnBlue;
+        const PrefabRef& model =
+            yellow && skin->PrefabToSpawnYellow ? skin->PrefabToSpawnYellow : skin->PrefabToSpawnBlue;
         _subMesh = GetEngine().Instantiate(*model, &GetTransform());
     } else if (standard) {
         standard->SetEnabled(true);

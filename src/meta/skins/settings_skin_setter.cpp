@@ -27,7 +27,8 @@ void SettingsSkinSetter::OnCreate() {
     std::set<std::string> keys;
     for (const PalleteLink& link : Palettes) {
         if (!keys.insert(link.Key).second)
-            Log::Error("SettingsSkinSetter : two palettes carry the key \"" + link.Key + "\"; the first one is used");
+            Log::Error("SettingsSkinSetter : two palettes carry the key \"" + link.Key +
+                       "\"; the first one is used");
         if (!link.Palette) Log::Error("SettingsSkinSetter : the palette \"" + link.Key + "\" is empty");
     }
 }

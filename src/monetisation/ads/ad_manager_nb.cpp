@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "framework/pipeline/advanced_entry_loader.h"
-#include "framework/service_access.h"
 #include "framework/remote/publisher_values.h"
+#include "framework/service_access.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/game_time.h"
@@ -130,9 +130,8 @@ void AdManagerNB::Subscribe() {
     _ads = &services.Ads();
     IAdMediation& ads = *_ads;
     // An interstitial becoming ready needs nothing from us: ShowIS asks the service each time.
-    _isLoadFailed = ads.InterstitialLoadFailed.Subscribe([](const std::string& error) {
-        Log::Info("AdManagerNB : Failed to load IS : " + error);
-    });
+    _isLoadFailed = ads.InterstitialLoadFailed.Subscribe(
+        [](const std::string& error) { Log::Info("AdManagerNB : Failed to load IS : " + error); });
     _isShowSucceeded = ads.InterstitialShowSucceeded.Subscribe([self] {
         if (!self) return;
         AnalyticsService(self->GetEngine()).AdEvent(AdAction::Show, AdType::Interstitial, kNoSet, "");
@@ -159,9 +158,8 @@ void AdManagerNB::Subscribe() {
         Log::Info("AdManagerNB : Banner Loaded !");
         self->ShowBanner();
     });
-    _bannerLoadFailed = ads.BannerLoadFailed.Subscribe([](const std::string& error) {
-        Log::Info("AdManagerNB : Failed to load Banner : " + error);
-    });
+    _bannerLoadFailed = ads.BannerLoadFailed.Subscribe(
+        [](const std::string& error) { Log::Info("AdManagerNB : Failed to load Banner : " + error); });
     _rvRewarded = ads.RewardedVideoRewarded.Subscribe([self](const std::string& placement) {
         if (!self) return;
         Log::Info("AdManagerNB : RV show : RewardedVideoAdRewardedEvent : " + placement);
@@ -242,7 +240,8 @@ void AdManagerNB::OnNimbusReadyEvent() {
     const std::string timeText = prefs.GetString("FSStandard", "15");
     const std::optional<int> minLevel = ParseNumber<int>(minLevelText);
     const std::optional<float> time = ParseNumber<float>(timeText);
-    if (!minLevel) Log::Warning("AdManagerNB : stored FSMinLevel \"" + minLevelText + "\" is not a number; using 1");
+    if (!minLevel)
+        Log::Warning("AdManagerNB : stored FSMinLevel \"" + minLevelText + "\" is not a number; using 1");
     if (!time) Log::Warning("AdManagerNB : stored FSStandard \"" + timeText + "\" is not a number; using 15");
     const int defaultMinLevel = minLevel.value_or(1);
     const float defaultTime = time.value_or(15.0f);
@@ -260,8 +259,8 @@ void AdManagerNB::OnNimbusReadyEvent() {
 
     fs_standart = PublisherValues::GetFloat("ABcooldown", defaultTime);
     if (!std::isfinite(fs_standart) || fs_standart < 0) {
-        Log::Warning("AdManagerNB : remote ABcooldown " + NumberText(fs_standart) + " is not a duration; using " +
-                     NumberText(defaultTime));
+        Log::Warning("AdManagerNB : remote ABcooldown " + NumberText(fs_standart) +
+                     " is not a duration; using " + NumberText(defaultTime));
         fs_standart = defaultTime;
     }
     fs_minLevel = PublisherValues::GetInt("ABlevel", defaultMinLevel);
@@ -316,8 +315,8 @@ bool AdManagerNB::ShowIS(FSCallback callback, std::string_view source) {
     const double now = UnscaledNow();
     const int level = CurrentLevel();
     Log::Info(std::string("AdManagerNB try ShowIS !! is ready : ") + BoolText(ready));
-    Log::Info("AdManagerNB try ShowIS !! LastFS : " + NumberText(lastFS) + ", fs_standart : " +
-              NumberText(fs_standart) + ", unscaled T : " + NumberText(now));
+    Log::Info("AdManagerNB try ShowIS !! LastFS : " + NumberText(lastFS) +
+              ", fs_standart : " + NumberText(fs_standart) + ", unscaled T : " + NumberText(now));
     Log::Info("AdManagerNB try ShowIS !! current Levels : " + std::to_string(level) +
               ", fs_minLevel : " + std::to_string(fs_minLevel));
     AnalyticsService(engine).AdEvent(AdAction::Request, AdType::Interstitial, kNoSet, source);

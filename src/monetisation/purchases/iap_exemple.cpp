@@ -33,7 +33,8 @@ void IAPExemple::OnStart() {
     bind(RestoreIAPButton, [] {
         Log::Info("TEST : RestoreIAPButtonCallback");
         if (IAPManager* store = IAPManager::Instance())
-            store->RestorePurchases([](bool result) { Log::Info(std::string("Restore : ") + (result ? "True" : "False")); });
+            store->RestorePurchases(
+                [](bool result) { Log::Info(std::string("Restore : ") + (result ? "True" : "False")); });
     });
 
     IAPManager* store = IAPManager::Instance();

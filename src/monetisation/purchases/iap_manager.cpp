@@ -99,14 +99,17 @@ void IAPManager::ReportItemsWithoutProduct() {
 
 bool IAPManager::InitializeItemScriptable(const mw::Product& product) {
     auto it = std::find_if(_items.begin(), _items.end(), [&](const AssetRef<IAPItem>& item) {
-        return item && (item->AndroidID == product.storeSpecificId || item->AppleID == product.storeSpecificId);
+        return item &&
+               (item->AndroidID == product.storeSpecificId || item->AppleID == product.storeSpecificId);
     });
     if (it == _items.end()) return false;
     IAPItem& item = **it;
-    Log::Info("IAPManager InitializeItemScriptable : " + item.ItemName + ", hasReceipt : " +
-              BoolText(product.hasReceipt) + ",availableToPurchase : " + BoolText(product.availableToPurchase));
+    Log::Info("IAPManager InitializeItemScriptable : " + item.ItemName +
+              ", hasReceipt : " + BoolText(product.hasReceipt) +
+              ",availableToPurchase : " + BoolText(product.availableToPurchase));
     item.Product = product;
-    item.Initialize(product.metadata.localizedTitle, product.metadata.localizedPriceString, product.hasReceipt);
+    item.Initialize(product.metadata.localizedTitle, product.metadata.localizedPriceString,
+                    product.hasReceipt);
     return true;
 }
 
@@ -138,8 +141,8 @@ PurchaseProcessingResult IAPManager::DeliverPurchase(const mw::Product& product,
             }
         }
         if (!matched)
-            Log::Error(std::string(who) + " : no IAPItem found for the purchased product : " +
-                       product.storeSpecificId);
+            Log::Error(std::string(who) +
+                       " : no IAPItem found for the purchased product : " + product.storeSpecificId);
         if (!product.transactionId.empty()) RememberGranted(product.transactionId);
     }
     if (awaited) {
@@ -171,16 +174,19 @@ bool IAPManager::WasGranted(const std::string& transaction) const {
     if (text.empty()) return false;
     const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
     if (!list.is_array()) return false;
-    return std::any_of(list.begin(), list.end(),
-                       [&](const nlohmann::json& id) { return id.is_string() && id.get<std::string>() == transaction; });
+    return std::any_of(list.begin(), list.end(), [&](const nlohmann::json& id) {
+        return id.is_string() && id.get<std::string>() == transaction;
+    });
 }
 
 void IAPManager::RememberGranted(const std::string& transaction) {
     PreferenceStore& prefs = GetEngine().Prefs();
     const std::string text = prefs.GetString(kGrantedKey, "");
-    nlohmann::json list = text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json list =
+        text.empty() ? nlohmann::json::array() : nlohmann::json::parse(text, nullptr, false);
     if (!list.is_array()) {
-        Log::Error(std::string("IAPManager : the stored ") + kGrantedKey + " was unreadable; starting a new list");
+        Log::Error(std::string("IAPManager : the stored ") + kGrantedKey +
+                   " was unreadable; starting a new list");
         list = nlohmann::json::array();
     }
     list.push_back(transaction);
@@ -225,7 +231,8 @@ void IAPManager::BuyItem(std::string_view itemName, PurchaseCallback callback) {
         return;
     }
     refuse();
-    Log::Info("BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
+    Log::Info(
+        "BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
 }
 
 void IAPManager::RestorePurchases(RestoreCallback callback) {
@@ -334,7 +341,8 @@ void KVIAPManager::LaunchIAPEvents(BaseTemplate::IAPItem& item) {
     engine.GetModule<Services>().Attribution().TrackPurchase(metadata.isoCurrencyCode, revenueText, "1");
     // Rounded, not truncated: 2.99 is 298.99999... in binary.
     const int cents = static_cast<int>(std::lround(metadata.localizedPrice * 100.0));
-    BaseTemplate::AnalyticsService(engine).BusinessEvent(metadata.isoCurrencyCode, cents, "", item.ItemName, "");
+    BaseTemplate::AnalyticsService(engine).BusinessEvent(metadata.isoCurrencyCode, cents, "", item.ItemName,
+                                                         "");
 }
 
 }  // namespace mw

@@ -27,7 +27,7 @@
 namespace mw {
 class Transform;
 class UIGroup;
-}
+}  // namespace mw
 
 namespace mw::BaseTemplate {
 

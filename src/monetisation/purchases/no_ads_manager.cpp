@@ -162,7 +162,8 @@ void NoAdsManager::SetUnactive() {
 void NoAdsManager::Buy(const AssetRef<IAPItem>& item, void (NoAdsManager::*answer)(bool)) {
     IAPManager* store = IAPManager::Instance();
     if (!store || !item) {
-        Log::Error(std::string("NoAdsManager : ") + (store ? "no product set for this offer" : "no purchase manager"));
+        Log::Error(std::string("NoAdsManager : ") +
+                   (store ? "no product set for this offer" : "no purchase manager"));
         (this->*answer)(false);
         return;
     }

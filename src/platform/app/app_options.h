@@ -20,27 +20,40 @@ struct AppOptions {
     std::string script;                            // automation script file, "-" for standard input
     std::string screenshot;                        // PNG written when the run ends
     std::map<std::string, std::string> remote;     // remote configuration overrides
-    std::set<std::string, std::less<>> gameFlags;  // the game's own on/off options that were given
-    double frameDelta = 1.0 / 60.0;                // virtual frame time of headless runs
+    std::set<std::string, std::less<>> gameFlags;  // the game's own options that were given
+    // The values given to the game's options that take one (absent, or empty when its value is optional
+    // and none was given).
+    std::map<std::string, std::string, std::less<>> gameValues;
+    double frameDelta = 1.0 / 60.0;  // virtual frame time of headless runs
 };
 
 // The longest run the command line may ask for: the int range of frames (over a year at 60 a second).
 inline constexpr long kMaxRunFrames = 2147483647;
 
 // What the game adds to the command line: its name (the program name, the version line and the data
-// folder's name), the first line of --help, and on/off options of its own ("--name" and help text).
+// folder's name), the first line of --help, and options of its own ("--name" and help text): on/off
+// flags, or options with a value when `value` names it (the value may be left out when `optional`).
 struct GameCommandLine {
     std::string name = "game";
     std::string description;
     struct Flag {
         std::string name;
         std::string help;
+        std::string value;  // empty: an on/off flag
+        bool optional = false;
     };
     std::vector<Flag> flags;
 };
 
 inline bool HasGameFlag(const AppOptions& options, std::string_view flag) {
     return options.gameFlags.find(flag) != options.gameFlags.end();
+}
+
+// The value given to one of the game's options with a value ("" when it was given without one).
+inline std::optional<std::string> GameValue(const AppOptions& options, std::string_view flag) {
+    const auto it = options.gameValues.find(flag);
+    if (it == options.gameValues.end()) return std::nullopt;
+    return it->second;
 }
 
 // Parses argv. Returns the exit code to stop with (0 for --help/--version, 2 for bad arguments), or

@@ -8,23 +8,23 @@
 #include "platform/animation/animator.h"
 #include "platform/app/app_focus.h"
 #include "platform/app/automation_driver.h"
-#include "platform/audio/audio_commands.h"
 #include "platform/app/collider_picking.h"
 #include "platform/app/frame_composer.h"
+#include "platform/app/window_loop.h"
+#include "platform/audio/audio_commands.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/type_registry_impl.h"
 #include "platform/devgui/dev_gui.h"
 #include "platform/input/input_commands.h"
 #include "platform/physics/physics_commands.h"
 #include "platform/physics/physics_world.h"
-#include "platform/render/render_types.h"
-#include "platform/time/time_commands.h"
-#include "platform/ui/ui_types.h"
-#include "platform/app/window_loop.h"
-#include "platform/core/engine.h"
-#include "platform/core/log.h"
-#include "platform/core/type_registry_impl.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/render/render_types.h"
 #include "platform/services/service_commands.h"
 #include "platform/services/services.h"
+#include "platform/time/time_commands.h"
+#include "platform/ui/ui_types.h"
 
 namespace mw {
 namespace {
@@ -34,7 +34,8 @@ namespace {
 // tests/lsan.supp).
 void PinGraphicsDriverForLeakChecks() {
 #if defined(__SANITIZE_ADDRESS__)
-    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    for (const char* lib :
+         {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(lib, RTLD_NOW | RTLD_NODELETE | RTLD_LOCAL);
 #endif
 }
@@ -80,8 +81,8 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     if (setup.registerAll) setup.registerAll();
 
     Engine engine(options.assetsDir);
-    const std::filesystem::path dataDir =
-        options.dataDir.empty() ? DefaultDataFolder(setup.commandLine.name) : std::filesystem::path(options.dataDir);
+    const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataFolder(setup.commandLine.name)
+                                                                  : std::filesystem::path(options.dataDir);
     engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));
     engine.SetDataFolder(dataDir);
     const bool buildOrderRead = engine.LoadBuildOrder();

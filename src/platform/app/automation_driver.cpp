@@ -13,8 +13,12 @@ namespace {
 double g_frameDelta = 1.0 / 60.0;
 }
 
-double HeadlessFrameDelta() { return g_frameDelta; }
-void SetHeadlessFrameDelta(double seconds) { g_frameDelta = seconds > 0 ? seconds : 1.0 / 60.0; }
+double HeadlessFrameDelta() {
+    return g_frameDelta;
+}
+void SetHeadlessFrameDelta(double seconds) {
+    g_frameDelta = seconds > 0 ? seconds : 1.0 / 60.0;
+}
 
 nlohmann::json AutomationDriver::Execute(const nlohmann::json& request) {
     nlohmann::json answer;

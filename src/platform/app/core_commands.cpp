@@ -67,10 +67,14 @@ void RegisterCoreCommands() {
     // ---- preferences
     t.Add("set_pref", "{key, int|float|string}: stores a preference", [](Engine& e, const json& r) {
         const auto key = Arg<std::string>(r, "key");
-        if (r.contains("int")) e.Prefs().SetInt(key, Arg<int>(r, "int"));
-        else if (r.contains("float")) e.Prefs().SetFloat(key, Arg<float>(r, "float"));
-        else if (r.contains("string")) e.Prefs().SetString(key, Arg<std::string>(r, "string"));
-        else throw CommandError("give one of \"int\", \"float\", \"string\"");
+        if (r.contains("int"))
+            e.Prefs().SetInt(key, Arg<int>(r, "int"));
+        else if (r.contains("float"))
+            e.Prefs().SetFloat(key, Arg<float>(r, "float"));
+        else if (r.contains("string"))
+            e.Prefs().SetString(key, Arg<std::string>(r, "string"));
+        else
+            throw CommandError("give one of \"int\", \"float\", \"string\"");
         return json::object();
     });
     t.Add("get_pref", "{key, type: int|float|string}: reads a preference (absent: null)",
@@ -103,8 +107,10 @@ void RegisterCoreCommands() {
           [](Engine& e, const json& r) {
               std::shared_ptr<SceneLoadOperation> op;
               LogCapture log;
-              if (r.contains("index")) op = e.LoadScene(Arg<int>(r, "index"));
-              else op = e.LoadScene(Arg<std::string>(r, "path"));
+              if (r.contains("index"))
+                  op = e.LoadScene(Arg<int>(r, "index"));
+              else
+                  op = e.LoadScene(Arg<std::string>(r, "path"));
               // A refused load logs an error at once and changes nothing.
               if (log.Count(LogLevel::Error, "") > 0) throw CommandError(log.Lines().back().text);
               Advance(e, 1);
@@ -113,37 +119,39 @@ void RegisterCoreCommands() {
     t.Add("scene", "the active scene", [](Engine& e, const json&) {
         return json{{"scene", SceneInfo(e.ActiveScene())}, {"sinceLoad", Time::SinceLevelLoad()}};
     });
-    t.Add("advance", "{frames} or {seconds}: runs frames of the headless frame time",
-          [](Engine& e, const json& r) {
-              long frames = 0;
-              if (r.contains("frames")) {
-                  frames = Arg<long>(r, "frames");
-              } else if (r.contains("seconds")) {
-                  const double seconds = Arg<double>(r, "seconds");
-                  if (seconds < 0) throw CommandError("cannot go back in time");
-                  if (seconds > kMaxAdvanceFrames * HeadlessFrameDelta())
-                      throw CommandError("at most " + std::to_string(kMaxAdvanceFrames) + " frames a request");
-                  frames = std::lround(seconds / HeadlessFrameDelta());
-              } else {
-                  throw CommandError("give \"frames\" or \"seconds\"");
-              }
-              if (frames < 0) throw CommandError("cannot go back in time");
-              if (frames > kMaxAdvanceFrames)
-                  throw CommandError("at most " + std::to_string(kMaxAdvanceFrames) + " frames a request");
-              Advance(e, frames);
-              return ClockInfo(e);
-          });
+    t.Add(
+        "advance", "{frames} or {seconds}: runs frames of the headless frame time",
+        [](Engine& e, const json& r) {
+            long frames = 0;
+            if (r.contains("frames")) {
+                frames = Arg<long>(r, "frames");
+            } else if (r.contains("seconds")) {
+                const double seconds = Arg<double>(r, "seconds");
+                if (seconds < 0) throw CommandError("cannot go back in time");
+                if (seconds > kMaxAdvanceFrames * HeadlessFrameDelta())
+                    throw CommandError("at most " + std::to_string(kMaxAdvanceFrames) + " frames a request");
+                frames = std::lround(seconds / HeadlessFrameDelta());
+            } else {
+                throw CommandError("give \"frames\" or \"seconds\"");
+            }
+            if (frames < 0) throw CommandError("cannot go back in time");
+            if (frames > kMaxAdvanceFrames)
+                throw CommandError("at most " + std::to_string(kMaxAdvanceFrames) + " frames a request");
+            Advance(e, frames);
+            return ClockInfo(e);
+        });
     t.Add("clock", "frame count and clocks", [](Engine& e, const json&) { return ClockInfo(e); });
 
     // ---- objects and fields
-    t.Add("list_objects", "{scene?: \"persistent\"}: every object, depth-first", [](Engine& e, const json& r) {
-        json out = json::array();
-        const bool persistent = Arg<std::string>(r, "scene", std::string()) == "persistent";
-        const Scene* s = persistent ? &e.PersistentScene() : e.ActiveScene();
-        if (s)
-            for (SceneObject* root : s->Roots()) ListObjects(*root, "", out);
-        return json{{"objects", out}};
-    });
+    t.Add("list_objects", "{scene?: \"persistent\"}: every object, depth-first",
+          [](Engine& e, const json& r) {
+              json out = json::array();
+              const bool persistent = Arg<std::string>(r, "scene", std::string()) == "persistent";
+              const Scene* s = persistent ? &e.PersistentScene() : e.ActiveScene();
+              if (s)
+                  for (SceneObject* root : s->Roots()) ListObjects(*root, "", out);
+              return json{{"objects", out}};
+          });
     t.Add("read_field", "{path, component, field?}: a field (or all fields) through the type table",
           [](Engine& e, const json& r) {
               SceneObject& o = ObjectArg(e, r);
@@ -182,7 +190,8 @@ void RegisterCoreCommands() {
     // ---- log
     t.Add("read_log", "log lines since the last read", [](Engine&, const json&) {
         json lines = json::array();
-        for (const LogLine& l : Log::TakeRecent()) lines.push_back({{"level", ToString(l.level)}, {"text", l.text}});
+        for (const LogLine& l : Log::TakeRecent())
+            lines.push_back({{"level", ToString(l.level)}, {"text", l.text}});
         return json{{"lines", lines}};
     });
 }

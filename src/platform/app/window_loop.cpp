@@ -58,8 +58,10 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
             if (e.type == SDL_QUIT) open = false;
             if (e.type == SDL_WINDOWEVENT) {
                 const auto id = e.window.event;
-                if (id == SDL_WINDOWEVENT_FOCUS_LOST || id == SDL_WINDOWEVENT_MINIMIZED) SetAppFocused(engine, false);
-                if (id == SDL_WINDOWEVENT_FOCUS_GAINED || id == SDL_WINDOWEVENT_RESTORED) SetAppFocused(engine, true);
+                if (id == SDL_WINDOWEVENT_FOCUS_LOST || id == SDL_WINDOWEVENT_MINIMIZED)
+                    SetAppFocused(engine, false);
+                if (id == SDL_WINDOWEVENT_FOCUS_GAINED || id == SDL_WINDOWEVENT_RESTORED)
+                    SetAppFocused(engine, true);
             }
             if (!ServiceScreenTakes(engine, e, window)) Input::HandleSdlEvent(&e);
         }
@@ -70,7 +72,8 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
         engine.Tick(dt);
         ++frames;
         elapsed += dt;
-        if ((options.frames && frames >= *options.frames) || (options.seconds && elapsed >= *options.seconds)) break;
+        if ((options.frames && frames >= *options.frames) || (options.seconds && elapsed >= *options.seconds))
+            break;
     }
     if (!options.screenshot.empty()) TakeScreenshot(engine, options.screenshot);
     engine.SetRendering(false);

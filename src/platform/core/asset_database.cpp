@@ -44,8 +44,8 @@ std::optional<fs::path> AssetDatabase::Confine(std::string_view folder, std::str
     std::string why;
     auto full = ConfinePath(_root / fs::path(folder), relativePath, why);
     if (!full)
-        Log::Error("Resources : refused path \"" + std::string(relativePath) + "\": it leaves " + std::string(folder) +
-                   "/ (" + why + ")");
+        Log::Error("Resources : refused path \"" + std::string(relativePath) + "\": it leaves " +
+                   std::string(folder) + "/ (" + why + ")");
     return full;
 }
 

@@ -26,7 +26,7 @@ struct CommandError : std::runtime_error {
 using CommandHandler = std::function<nlohmann::json(Engine& engine, const nlohmann::json& request)>;
 
 class CommandTable {
-public:
+  public:
     static CommandTable& Global();
     // Replaces an existing command of the same name.
     void Add(std::string name, std::string help, CommandHandler handler);
@@ -34,7 +34,7 @@ public:
     // name -> one-line help, for the "help" command and docs.
     std::map<std::string, std::string> List() const;
 
-private:
+  private:
     struct Entry {
         std::string help;
         CommandHandler handler;

@@ -18,7 +18,8 @@ std::optional<fs::path> ConfinePath(const fs::path& base, std::string_view relat
         return std::nullopt;
     }
     const fs::path p(rel);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory() || rel.find('\\') != std::string::npos) {
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory() ||
+        rel.find('\\') != std::string::npos) {
         why = "it must be a relative path";
         return std::nullopt;
     }

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string ErrnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
     fs::path p = file;
@@ -140,7 +142,9 @@ FileOps& RealFileOps() {
     return ops;
 }
 
-fs::path BackupPathOf(const fs::path& file) { return WithSuffix(file, ".bak"); }
+fs::path BackupPathOf(const fs::path& file) {
+    return WithSuffix(file, ".bak");
+}
 
 bool WriteFileDurably(FileOps& ops, const fs::path& file, std::string_view contents, bool keepPrevious,
                       std::string& why) {

@@ -13,7 +13,9 @@ Engine* g_current = nullptr;
 constexpr double kStepEpsilon = 1e-9;
 }  // namespace
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 Engine::Engine(std::string assetRoot)
     : _assetRoot(assetRoot.empty() ? std::string(MW_ASSET_ROOT) : std::move(assetRoot)),
@@ -44,7 +46,9 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-void Engine::SetPrefs(std::unique_ptr<PreferenceStore> prefs) { _prefs = std::move(prefs); }
+void Engine::SetPrefs(std::unique_ptr<PreferenceStore> prefs) {
+    _prefs = std::move(prefs);
+}
 
 // ---------------------------------------------------------------- frame
 

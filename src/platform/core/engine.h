@@ -36,7 +36,7 @@ struct SceneLoadOperation {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(std::string assetRoot = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -169,14 +169,14 @@ public:
     void RunCreation(Component& c);
     void QueueStart(Component& c);
 
-private:
+  private:
     struct Bucket {
         std::vector<Component*> items;  // creation order
     };
     // Which buckets answer a query type. A bucket holds one dynamic type, so one member decides
     // for good; a bucket seen empty stays undecided until it has a member.
     struct QueryCache {
-        std::size_t seen = 0;              // buckets of _bucketList looked at so far
+        std::size_t seen = 0;  // buckets of _bucketList looked at so far
         std::vector<std::size_t> undecided;
         std::vector<const Bucket*> buckets;
     };
@@ -234,7 +234,7 @@ private:
 
     double _accumulator = 0;
     std::vector<std::unique_ptr<EngineModule>> _modules;  // creation order
-    std::vector<EngineModule*> _moduleOrder;               // by Order(), then creation
+    std::vector<EngineModule*> _moduleOrder;              // by Order(), then creation
     bool _moduleOrderDirty = false;
     int _modulePassDepth = 0;
     std::unordered_map<std::type_index, EngineModule*> _moduleIndex;

@@ -38,7 +38,7 @@ struct FieldError : std::runtime_error {
 
 // Everything a load needs besides the JSON: where errors go, how references resolve.
 class LoadContext {
-public:
+  public:
     LoadContext(std::string file, AssetDatabase* assets) : _file(std::move(file)), _assets(assets) {}
 
     const std::string& File() const { return _file; }
@@ -60,7 +60,7 @@ public:
 
     SceneObject* ResolveObject(std::string_view path);
 
-private:
+  private:
     std::string _file;
     AssetDatabase* _assets;
     std::vector<std::function<void()>> _deferred;
@@ -69,7 +69,7 @@ private:
 
 // Saving: references inside `root` are written as paths; others as engine ids.
 class SaveContext {
-public:
+  public:
     Transform* root = nullptr;
 };
 
@@ -85,9 +85,12 @@ concept Codable = requires(T& v, const nlohmann::json& j, LoadContext& c, SaveCo
 template <>
 struct FieldCodec<bool> {
     static void Read(bool& v, const nlohmann::json& j, LoadContext&) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer()) v = j.get<long long>() != 0;
-        else throw FieldError("expected a bool");
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number_integer())
+            v = j.get<long long>() != 0;
+        else
+            throw FieldError("expected a bool");
     }
     static nlohmann::json Write(const bool& v, SaveContext&) { return v; }
 };
@@ -155,7 +158,8 @@ inline float ReadFloat(const nlohmann::json& j) {
 template <int N>
 void ReadFloats(float* out, const nlohmann::json& j, const char* const* names) {
     if (j.is_array()) {
-        if (j.size() != static_cast<std::size_t>(N)) throw FieldError("expected " + std::to_string(N) + " numbers");
+        if (j.size() != static_cast<std::size_t>(N))
+            throw FieldError("expected " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) out[i] = ReadFloat(j[i]);
     } else if (j.is_object()) {
         for (int i = 0; i < N; ++i)
@@ -280,7 +284,8 @@ struct FieldCodec<Ref<T>> {
             if (!t) {
                 std::string saved = ctx->location;
                 ctx->location = where;
-                ctx->Error("", "dangling reference \"" + path + (component.empty() ? "" : "\" (" + component + ")") +
+                ctx->Error("", "dangling reference \"" + path +
+                                   (component.empty() ? "" : "\" (" + component + ")") +
                                    (component.empty() ? "\"" : ""));
                 ctx->location = saved;
                 return;
@@ -379,7 +384,8 @@ void FieldCodec<T, std::enable_if_t<detail::HasOwnDescribe<T> && !std::is_base_o
     ReadFields(TypeRegistry::RecordFields<T>(), &v, j, c);
 }
 template <class T>
-nlohmann::json FieldCodec<T, std::enable_if_t<detail::HasOwnDescribe<T> && !std::is_base_of_v<Object, T>>>::Write(
+nlohmann::json
+FieldCodec<T, std::enable_if_t<detail::HasOwnDescribe<T> && !std::is_base_of_v<Object, T>>>::Write(
     const T& v, SaveContext& s) {
     return WriteFields(TypeRegistry::RecordFields<T>(), &v, s);
 }

@@ -52,7 +52,8 @@ std::optional<T> CheckedNumber(const nlohmann::json& j) {
                     i > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
                     return std::nullopt;
             } else {
-                if (i < 0 || static_cast<std::uint64_t>(i) > std::numeric_limits<T>::max()) return std::nullopt;
+                if (i < 0 || static_cast<std::uint64_t>(i) > std::numeric_limits<T>::max())
+                    return std::nullopt;
             }
             return static_cast<T>(i);
         }

@@ -12,7 +12,7 @@ using nlohmann::json;
 constexpr int kMaxPrefabDepth = 16;
 
 class Builder {
-public:
+  public:
     Builder(Engine& engine, LoadContext& ctx, int depth = 0) : _engine(engine), _ctx(ctx), _depth(depth) {}
 
     SceneObject* Build(const json& entry, Transform* parent, Scene& scene, const std::string& where) {
@@ -49,7 +49,7 @@ public:
         return o;
     }
 
-private:
+  private:
     SceneObject* CreatePlain(const json& entry, Transform* parent, Scene& scene, const std::string& where) {
         std::string name = "Object";
         if (auto it = entry.find("name"); it != entry.end() && it->is_string()) name = it->get<std::string>();
@@ -59,7 +59,8 @@ private:
             transformFields = &*it;
             if (auto t = it->find("type"); t != it->end() && t->is_string()) {
                 const TypeInfo* info = TypeRegistry::Global().Find(t->get<std::string>());
-                std::unique_ptr<Component> made = info && info->createComponent ? info->createComponent() : nullptr;
+                std::unique_ptr<Component> made =
+                    info && info->createComponent ? info->createComponent() : nullptr;
                 if (auto* asTransform = dynamic_cast<Transform*>(made.get())) {
                     made.release();
                     transform.reset(asTransform);
@@ -82,7 +83,8 @@ private:
         return &o;
     }
 
-    SceneObject* BuildPrefabInstance(const json& ref, Transform* parent, Scene& scene, const std::string& where) {
+    SceneObject* BuildPrefabInstance(const json& ref, Transform* parent, Scene& scene,
+                                     const std::string& where) {
         _ctx.location = where;
         if (!ref.is_string()) {
             _ctx.Error("prefab", "expected a path string");
@@ -100,7 +102,7 @@ private:
         return BuildPrefabTree(_engine, *prefab, parent, scene, _depth + 1);
     }
 
-public:
+  public:
     // Builds the authored object's own tree; its references resolve inside it.
     static SceneObject* BuildPrefabTree(Engine& engine, const Prefab& prefab, Transform* parent, Scene& scene,
                                         int depth) {
@@ -112,21 +114,27 @@ public:
         return o;
     }
 
-private:
+  private:
     void ApplyObjectFields(SceneObject& o, const json& entry, const std::string& path) {
         _ctx.location = path;
         if (auto it = entry.find("name"); it != entry.end()) {
-            if (it->is_string()) o.SetName(it->get<std::string>());
-            else _ctx.Error("name", "expected a string");
+            if (it->is_string())
+                o.SetName(it->get<std::string>());
+            else
+                _ctx.Error("name", "expected a string");
         }
         if (auto it = entry.find("tag"); it != entry.end()) {
-            if (it->is_string()) o.SetTag(it->get<std::string>());
-            else _ctx.Error("tag", "expected a string");
+            if (it->is_string())
+                o.SetTag(it->get<std::string>());
+            else
+                _ctx.Error("tag", "expected a string");
         }
         if (auto it = entry.find("layer"); it != entry.end()) {
             const std::optional<int> layer = CheckedNumber<int>(*it);
-            if (layer && *layer >= 0 && *layer < 32) o.SetLayer(*layer);
-            else _ctx.Error("layer", "expected an integer 0..31");
+            if (layer && *layer >= 0 && *layer < 32)
+                o.SetLayer(*layer);
+            else
+                _ctx.Error("layer", "expected an integer 0..31");
         }
         Transform& t = o.GetTransform();
         if (auto it = entry.find("position"); it != entry.end()) {
@@ -186,11 +194,14 @@ private:
         }
     }
 
-    void ApplyComponentFields(Component& comp, const TypeInfo& info, const json& fields, const std::string& path) {
+    void ApplyComponentFields(Component& comp, const TypeInfo& info, const json& fields,
+                              const std::string& path) {
         _ctx.location = path + "." + info.name;
         if (auto e = fields.find("enabled"); e != fields.end()) {
-            if (e->is_boolean()) comp.SetEnabled(e->get<bool>());
-            else _ctx.Error("enabled", "expected a bool");
+            if (e->is_boolean())
+                comp.SetEnabled(e->get<bool>());
+            else
+                _ctx.Error("enabled", "expected a bool");
         }
         ReadFields(info.fields, info.fromBase(&comp), fields, _ctx, {"type", "enabled"});
     }
@@ -223,8 +234,8 @@ private:
                     if (f.value().is_boolean()) target->SetActive(f.value().get<bool>());
                     continue;
                 }
-                if (f.key() == "name" || f.key() == "position" || f.key() == "rotation" || f.key() == "scale" ||
-                    f.key() == "tag" || f.key() == "layer") {
+                if (f.key() == "name" || f.key() == "position" || f.key() == "rotation" ||
+                    f.key() == "scale" || f.key() == "tag" || f.key() == "layer") {
                     ApplyObjectFields(*target, json{{f.key(), f.value()}}, where);
                     continue;
                 }

@@ -8,7 +8,9 @@ namespace mw {
 SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
-Engine& SceneObject::GetEngine() const { return _scene->GetEngine(); }
+Engine& SceneObject::GetEngine() const {
+    return _scene->GetEngine();
+}
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;

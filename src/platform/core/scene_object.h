@@ -14,7 +14,7 @@ namespace mw {
 class Scene;
 
 class SceneObject : public Object {
-public:
+  public:
     ~SceneObject() override;
 
     const std::string& Name() const { return _name; }
@@ -72,7 +72,7 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
-private:
+  private:
     friend class Engine;
     friend class Scene;
     friend class Transform;

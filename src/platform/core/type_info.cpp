@@ -116,7 +116,8 @@ void FieldCodec<Color>::Read(Color& v, const nlohmann::json& j, LoadContext&) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         if (!s.empty() && s[0] == '#') s.erase(0, 1);
-        if ((s.size() != 6 && s.size() != 8) || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        if ((s.size() != 6 && s.size() != 8) ||
+            s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
         auto byte = [&](int i) { return std::stoi(s.substr(i * 2, 2), nullptr, 16) / 255.0f; };
         v = {byte(0), byte(1), byte(2), s.size() == 8 ? byte(3) : 1.0f};
@@ -137,7 +138,9 @@ void FieldCodec<Color>::Read(Color& v, const nlohmann::json& j, LoadContext&) {
     throw FieldError("expected a colour [r, g, b, a] or \"#RRGGBB\"");
 }
 
-nlohmann::json FieldCodec<Color>::Write(const Color& v, SaveContext&) { return {v.r, v.g, v.b, v.a}; }
+nlohmann::json FieldCodec<Color>::Write(const Color& v, SaveContext&) {
+    return {v.r, v.g, v.b, v.a};
+}
 
 void FieldCodec<PrefabRef>::Read(PrefabRef& v, const nlohmann::json& j, LoadContext& c) {
     const std::optional<std::string> path = detail::ReadAssetPath(j, c, ".prefab.json", "authored object");
@@ -167,7 +170,6 @@ std::optional<std::string> ReadAssetPath(const nlohmann::json& j, LoadContext& c
     if (!c.Assets()->Exists(path + suffix)) throw FieldError(std::string("no ") + kind + " \"" + path + "\"");
     return path;
 }
-
 
 Object* ResolveRef(LoadContext& c, const std::string& path, const std::string& component) {
     SceneObject* o = c.ResolveObject(path);

@@ -12,6 +12,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/gl/gl_offset.h"
 #include "platform/gl/gl_overlay.h"
 #include "platform/gl/gl_shader.h"
 
@@ -221,12 +222,14 @@ void main() { oColor = vColor * texture(uTexture, vUv); }
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, pos));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                              GlOffset(offsetof(ImDrawVert, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, uv));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                              GlOffset(offsetof(ImDrawVert, uv)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                              (void*)offsetof(ImDrawVert, col));
+                              GlOffset(offsetof(ImDrawVert, col)));
         glBindVertexArray(0);
 
         unsigned char* pixels = nullptr;
@@ -287,7 +290,7 @@ void main() { oColor = vColor * texture(uTexture, vUv); }
                               static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                                sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               (void*)(cmd.IdxOffset * sizeof(ImDrawIdx)));
+                               GlOffset(cmd.IdxOffset * sizeof(ImDrawIdx)));
                 ++draws;
             }
         }

@@ -151,7 +151,8 @@ class Salvager {
     bool start_array(std::size_t) { return Open(); }
     bool end_array() { return Close(); }
     bool end_object() {
-        if (_depth == 3 && InValues() && _entryOk && _entry.size() == 1) found.emplace_back(_entryKey, _entry);
+        if (_depth == 3 && InValues() && _entryOk && _entry.size() == 1)
+            found.emplace_back(_entryKey, _entry);
         return Close();
     }
     bool key(string_t& k) {
@@ -179,8 +180,10 @@ class Salvager {
         return true;
     }
     bool Scalar(json v) {
-        if (_depth == 3 && InValues()) _entry[_tag] = std::move(v);
-        else if (_depth == 2 && InValues()) _entryOk = false;
+        if (_depth == 3 && InValues())
+            _entry[_tag] = std::move(v);
+        else if (_depth == 2 && InValues())
+            _entryOk = false;
         return true;
     }
 
@@ -248,15 +251,19 @@ void PreferenceStore::Load() {
     }
 
     std::string line = _file.string() + (primary.state == Copy::Missing ? " is missing" : " is corrupt");
-    if (backup.state == Copy::Good) line += ", restored the previous copy";
-    else if (salvaged > 0) line += ", no good copy";
-    else line += ", no good copy, starting empty";
+    if (backup.state == Copy::Good)
+        line += ", restored the previous copy";
+    else if (salvaged > 0)
+        line += ", no good copy";
+    else
+        line += ", no good copy, starting empty";
     if (primary.state == Copy::Bad) line += " (" + primary.why + ")";
     if (backup.state == Copy::Bad) line += "; its previous copy is damaged too (" + backup.why + ")";
     if (salvaged > 0) line += "; recovered " + std::to_string(salvaged) + " values from the damaged file";
     if (primary.state == Copy::Bad) _damaged.push_back(_file);
     if (backup.state == Copy::Bad) _damaged.push_back(backupFile);
-    for (const std::string& aside : SetDamagedAside(/*log=*/true)) line += "; kept the damaged file as " + aside;
+    for (const std::string& aside : SetDamagedAside(/*log=*/true))
+        line += "; kept the damaged file as " + aside;
     if (primary.state == Copy::Missing && backup.state == Copy::Good)
         Log::Warning("PreferenceStore : " + line);
     else
@@ -283,7 +290,9 @@ std::vector<std::string> PreferenceStore::SetDamagedAside(bool log) {
             moved.push_back(aside->filename().string());
             it = _damaged.erase(it);
         } else {
-            if (log) Log::Error("PreferenceStore : cannot keep the damaged " + it->string() + " aside (" + why + ")");
+            if (log)
+                Log::Error("PreferenceStore : cannot keep the damaged " + it->string() + " aside (" + why +
+                           ")");
             ++it;
         }
     }

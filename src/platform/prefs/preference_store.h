@@ -16,8 +16,8 @@ namespace mw {
 class FileOps;
 
 // Where saved data lives on the desktop: $XDG_DATA_HOME/<folderName> when that is an absolute path,
-// else $HOME/.local/share/<folderName>. Empty (memory only, with a warning) when neither is known. The folder is
-// not created here.
+// else $HOME/.local/share/<folderName>. Empty (memory only, with a warning) when neither is known. The folder
+// is not created here.
 std::filesystem::path DefaultDataFolder(std::string_view folderName);
 
 class PreferenceStore {

@@ -228,7 +228,8 @@ void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uin
             inst.color = mat->BaseColor.ToVec4();
             inst.emission =
                 glm::vec4(mat->Emission.r, mat->Emission.g, mat->Emission.b, r.ReceiveShadows ? 1.0f : 0.0f);
-            inst.params = glm::vec4(mat->Smoothness, mat->Rim, mat->Reflectivity, static_cast<float>(mat->Pattern));
+            inst.params =
+                glm::vec4(mat->Smoothness, mat->Rim, mat->Reflectivity, static_cast<float>(mat->Pattern));
             Item item;
             item.transparent = mat->IsTransparent();
             item.shading = mat->Look;

@@ -11,6 +11,7 @@
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
+#include "platform/gl/gl_offset.h"
 #include "platform/gl/gl_shader.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/material.h"
@@ -153,13 +154,13 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.dynamicIbo);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
-                          (void*)offsetof(DynamicVertex, position));
+                          GlOffset(offsetof(DynamicVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
-                          (void*)offsetof(DynamicVertex, uv));
+                          GlOffset(offsetof(DynamicVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DynamicVertex),
-                          (void*)offsetof(DynamicVertex, color));
+                          GlOffset(offsetof(DynamicVertex, color)));
 
     glGenVertexArrays(1, &g.canvasVao);
     glGenBuffers(1, &g.canvasVbo);
@@ -169,19 +170,19 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.canvasIbo);
     const GLsizei cs = sizeof(CanvasVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, position));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, cs, GlOffset(offsetof(CanvasVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, uv));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, cs, GlOffset(offsetof(CanvasVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, local));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, cs, GlOffset(offsetof(CanvasVertex, local)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, cs, (void*)offsetof(CanvasVertex, color));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, cs, GlOffset(offsetof(CanvasVertex, color)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, shape));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, cs, GlOffset(offsetof(CanvasVertex, shape)));
     glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, fill));
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, cs, GlOffset(offsetof(CanvasVertex, fill)));
     glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, cs, (void*)offsetof(CanvasVertex, clip));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, cs, GlOffset(offsetof(CanvasVertex, clip)));
     glBindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -272,11 +273,11 @@ GpuMesh& GlBackend::Impl::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
                  static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)), mesh->indices.data(),
                  GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, (void*)0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, GlOffset(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, GlOffset(12));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, GlOffset(24));
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (int a = 3; a <= 9; ++a) {
         glEnableVertexAttribArray(a);
@@ -290,10 +291,11 @@ void GlBackend::Impl::BindInstances(std::uint32_t first) {
     const std::size_t base = static_cast<std::size_t>(first) * sizeof(InstanceData);
     const GLsizei stride = sizeof(InstanceData);
     for (int c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + sizeof(glm::vec4) * c));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(InstanceData, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(InstanceData, emission)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(InstanceData, params)));
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, GlOffset(base + sizeof(glm::vec4) * c));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, GlOffset(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          GlOffset(base + offsetof(InstanceData, emission)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, GlOffset(base + offsetof(InstanceData, params)));
 }
 
 void GlBackend::Impl::DrawBatch(const MeshBatch& b) {
@@ -302,7 +304,7 @@ void GlBackend::Impl::DrawBatch(const MeshBatch& b) {
     BindInstances(b.firstInstance);
     const SubMesh sm = b.mesh->GetSubMesh(b.subMesh);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                            (void*)(static_cast<std::size_t>(sm.indexStart) * sizeof(std::uint32_t)),
+                            GlOffset(static_cast<std::size_t>(sm.indexStart) * sizeof(std::uint32_t)),
                             static_cast<GLsizei>(b.instanceCount));
     ++draws;
 }
@@ -613,7 +615,7 @@ void GlBackend::Impl::DrawDynamic(const CameraPass& pass) {
         glUniform1i(dynTextured, b.texture > 0 ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, MaterialTexture(b.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-                       (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
+                       GlOffset(static_cast<std::size_t>(b.firstIndex) * 4));
         ++draws;
     }
 }
@@ -638,7 +640,7 @@ void GlBackend::Impl::DrawCanvas(const FrameData& frame) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, CanvasTextureFor(b.texture, frame));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-                       (void*)(static_cast<std::size_t>(b.firstIndex) * 4));
+                       GlOffset(static_cast<std::size_t>(b.firstIndex) * 4));
         ++draws;
     }
     glBindVertexArray(0);

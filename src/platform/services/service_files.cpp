@@ -57,14 +57,16 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, st
     return parsed;
 }
 
-bool ServiceFileWriter::Save(const std::filesystem::path& file, std::string_view contents, bool keepPrevious) {
+bool ServiceFileWriter::Save(const std::filesystem::path& file, std::string_view contents,
+                             bool keepPrevious) {
     std::string why;
     if (WriteFileDurably(RealFileOps(), file, contents, keepPrevious, why)) {
         if (_failing) Log::Info(Describe(_who, "saved", file, "again"));
         _failing = false;
         return true;
     }
-    if (!_failing) Log::Error(Describe(_who, "cannot save", file, why + "; will try again on the next change"));
+    if (!_failing)
+        Log::Error(Describe(_who, "cannot save", file, why + "; will try again on the next change"));
     _failing = true;
     return false;
 }
@@ -115,8 +117,10 @@ bool JsonLinesFile::WritePending() {
         }
         if (rest.empty()) {
             if (_failing) {
-                std::string line = "appending again, wrote " + std::to_string(_pending.size()) + " kept lines";
-                if (_dropped > 0) line += "; " + std::to_string(_dropped) + " older lines did not fit in memory";
+                std::string line =
+                    "appending again, wrote " + std::to_string(_pending.size()) + " kept lines";
+                if (_dropped > 0)
+                    line += "; " + std::to_string(_dropped) + " older lines did not fit in memory";
                 Log::Info(Describe("JsonLinesFile", line + " to", _file, ""));
             }
             _pending.clear();
@@ -132,9 +136,9 @@ bool JsonLinesFile::WritePending() {
         _fd = -1;
     }
     if (!_failing)
-        Log::Error(Describe("JsonLinesFile", "cannot append to", _file,
-                            why + "; keeping up to " + std::to_string(kMaxPendingLines) +
-                                " lines in memory until it can"));
+        Log::Error(Describe(
+            "JsonLinesFile", "cannot append to", _file,
+            why + "; keeping up to " + std::to_string(kMaxPendingLines) + " lines in memory until it can"));
     _failing = true;
     return false;
 }

@@ -34,14 +34,16 @@ void LoadStoreListings(SimulatedPurchasing& store, const std::filesystem::path& 
     if (!std::filesystem::exists(file, ec)) return;
     const std::optional<nlohmann::json> json = ReadJsonFile(file, "Services");
     if (!json) return;
-    const nlohmann::json* products = json->is_object() && json->contains("products") ? &(*json)["products"] : nullptr;
+    const nlohmann::json* products =
+        json->is_object() && json->contains("products") ? &(*json)["products"] : nullptr;
     if (!products || !products->is_object()) {
         Log::Error("Services : " + file.string() + ": expected {\"products\": {...}}");
         return;
     }
     for (const auto& [id, entry] : products->items()) {
         const bool ok = entry.is_object() && entry.value("price", nlohmann::json()).is_number() &&
-                        entry["price"].get<double>() >= 0 && entry.value("currency", nlohmann::json()).is_string();
+                        entry["price"].get<double>() >= 0 &&
+                        entry.value("currency", nlohmann::json()).is_string();
         if (!ok) {
             Log::Error("Services : " + file.string() + ": product \"" + id +
                        "\" needs a price >= 0 and a currency; skipped");

@@ -398,10 +398,11 @@ std::optional<StoreFile> ParseStore(const std::string& text, std::string& why) {
             s.nextTransaction = std::max<std::uint64_t>(*next, 1);
         }
         for (const auto& r : json->value("receipts", nlohmann::json::array()))
-            s.receipts.emplace_back(r.at("product").get<std::string>(), r.at("transaction").get<std::string>());
+            s.receipts.emplace_back(r.at("product").get<std::string>(),
+                                    r.at("transaction").get<std::string>());
         for (const auto& u : json->value("unfinished", nlohmann::json::array()))
-            s.unfinished.emplace_back(u.at("product").get<std::string>(), u.at("transaction").get<std::string>(),
-                                      u.value("pending", false));
+            s.unfinished.emplace_back(u.at("product").get<std::string>(),
+                                      u.at("transaction").get<std::string>(), u.value("pending", false));
     } catch (const std::exception& e) {
         why = e.what();
         return std::nullopt;
@@ -424,8 +425,9 @@ void SimulatedPurchasing::Load() {
             // Kept aside rather than overwritten by the next purchase: it may be the only record of one.
             std::string moveWhy;
             const auto aside = SetAsideDamaged(RealFileOps(), copy, moveWhy);
-            problems.push_back(copy.filename().string() + " is unreadable (" + why + "), " +
-                               (aside ? "kept as " + aside->filename().string() : "cannot move it aside: " + moveWhy));
+            problems.push_back(
+                copy.filename().string() + " is unreadable (" + why + "), " +
+                (aside ? "kept as " + aside->filename().string() : "cannot move it aside: " + moveWhy));
             continue;
         }
         _nextTransaction = store->nextTransaction;
@@ -434,7 +436,8 @@ void SimulatedPurchasing::Load() {
             _unfinished.push_back({product, transaction, pending});
         _primaryGood = copy == _file;
         if (!problems.empty()) {
-            Log::Error(std::string(kWho) + " : " + problems.front() + "; restored the receipts of the previous copy");
+            Log::Error(std::string(kWho) + " : " + problems.front() +
+                       "; restored the receipts of the previous copy");
             // The damaged file is gone from its place: write the restored receipts there now.
             Save();
         }

@@ -4,10 +4,26 @@
 
 namespace mw {
 
+namespace {
+Button::PressListener& Listener() {
+    static Button::PressListener listener;
+    return listener;
+}
+}  // namespace
+
 void Button::Describe(TypeBuilder<Button>& t) {}
 
+void Button::SetPressListener(PressListener listener) {
+    Listener() = std::move(listener);
+}
+
+void Button::HandleClick() {
+    if (const PressListener& listener = Listener()) listener(*this);
+    OnClick.Raise();
+}
+
 void Button::Click() {
-    if (IsInteractable()) OnClick.Raise();
+    if (IsInteractable()) HandleClick();
 }
 
 }  // namespace mw

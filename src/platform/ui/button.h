@@ -1,6 +1,8 @@
 #pragma once
 // Button: raises OnClick when a press that began on it is released over it, if it is interactable
 // then. A drag that a scroll view takes over cancels the click.
+#include <functional>
+
 #include "platform/core/event.h"
 #include "platform/ui/selectable.h"
 
@@ -17,8 +19,13 @@ class Button : public Selectable {
     // Raises OnClick as a press would, if interactable (automation, keyboard shortcuts).
     void Click();
 
+    // Heard by every accepted press of every button, before its own OnClick (the game's press
+    // sound lives there, so no screen has to remember it). One listener; empty clears it.
+    using PressListener = std::function<void(Button&)>;
+    static void SetPressListener(PressListener listener);
+
   protected:
-    void HandleClick() override { OnClick.Raise(); }
+    void HandleClick() override;
 };
 
 }  // namespace mw

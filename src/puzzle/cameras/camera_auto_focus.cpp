@@ -45,9 +45,10 @@ glm::vec3 CameraAutoFocus::ToViewport(const glm::vec3& world) const {
     const Camera* cam = _cam.Get();
     const Transform* pose = _camTransform.Get();
     if (!cam || !pose) return glm::vec3(0.5f, 0.5f, 1);
-    const glm::mat4 proj = cam->Orthographic
-                               ? CameraMath::Ortho(cam->OrthographicSize, cam->Aspect(), cam->NearClip, cam->FarClip)
-                               : CameraMath::Perspective(cam->FieldOfView, cam->Aspect(), cam->NearClip, cam->FarClip);
+    const glm::mat4 proj =
+        cam->Orthographic
+            ? CameraMath::Ortho(cam->OrthographicSize, cam->Aspect(), cam->NearClip, cam->FarClip)
+            : CameraMath::Perspective(cam->FieldOfView, cam->Aspect(), cam->NearClip, cam->FarClip);
     const glm::mat4 view = CameraMath::View(pose->Position(), pose->Rotation());
     const glm::vec4 eye = view * glm::vec4(world, 1);
     const glm::vec4 clip = proj * eye;
@@ -106,12 +107,14 @@ void CameraAutoFocus::OnFrame() {
         ApplyPose();
     }
     if (!AreBoundsInVew()) {
-        if (_cameraZoomAdvancement < 1) _cameraZoomAdvancement = std::min(1.0f, _cameraZoomAdvancement + _speed);
+        if (_cameraZoomAdvancement < 1)
+            _cameraZoomAdvancement = std::min(1.0f, _cameraZoomAdvancement + _speed);
         ApplyPose();
         return;
     }
     if (_continuousRecalculation && AreBoundsTooCentered()) {
-        if (_cameraZoomAdvancement > 0) _cameraZoomAdvancement = std::max(0.0f, _cameraZoomAdvancement - _speed);
+        if (_cameraZoomAdvancement > 0)
+            _cameraZoomAdvancement = std::max(0.0f, _cameraZoomAdvancement - _speed);
         ApplyPose();
         return;
     }

@@ -50,8 +50,8 @@ void CameraSpeedBehavior::OnPhysicsStep() {
     const SceneObject* followed = follow_Object.Get();
     if (!followed) return;
     const float f = distanceCurve.Evaluate(std::clamp(speed_factor, 0.0f, 1.0f));
-    targetPosition =
-        followed->GetTransform().Position() + offset_direction * (min_distance + (max_distance - min_distance) * f);
+    targetPosition = followed->GetTransform().Position() +
+                     offset_direction * (min_distance + (max_distance - min_distance) * f);
     Transform& self = GetTransform();
     if (!smoothTransition) {
         self.SetPosition(glm::mix(self.Position(), targetPosition, damping));

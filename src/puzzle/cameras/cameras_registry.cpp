@@ -15,8 +15,8 @@
 #include "puzzle/cameras/camera_auto_switch.h"
 #include "puzzle/cameras/camera_bounds.h"
 #include "puzzle/cameras/camera_speed_behavior.h"
-#include "puzzle/cameras/camera_switcher.h"
 #include "puzzle/cameras/camera_switch.h"
+#include "puzzle/cameras/camera_switcher.h"
 #include "puzzle/cameras/main_camera.h"
 #include "puzzle/cameras/resolution_scaler.h"
 #include "puzzle/cameras/shake_profile.h"
@@ -27,8 +27,8 @@ namespace mw {
 using BaseTemplate::MainCamera;
 
 void RegisterCameraTypes() {
-    RegisterTypes<CameraSwitch, CameraAutoSwitch, MainCamera, BaseTemplate::ShakeProfile, CameraBounds, CameraAutoFocus,
-                  CameraSpeedBehavior, CameraSwitcher, ResolutionScaler>();
+    RegisterTypes<CameraSwitch, CameraAutoSwitch, MainCamera, BaseTemplate::ShakeProfile, CameraBounds,
+                  CameraAutoFocus, CameraSpeedBehavior, CameraSwitcher, ResolutionScaler>();
 }
 
 namespace {

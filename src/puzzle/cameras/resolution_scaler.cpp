@@ -28,7 +28,8 @@ void ResolutionScaler::OnStart() {
 
 void ResolutionScaler::ResizeElement() {
     if (referenceResolution.x == 0 || referenceResolution.y == 0) {
-        Log::Error("ResolutionScaler : \"" + Owner().Name() + "\" has a reference resolution with a zero axis");
+        Log::Error("ResolutionScaler : \"" + Owner().Name() +
+                   "\" has a reference resolution with a zero axis");
         return;
     }
     GetTransform().SetLocalScale(initScale * ScaleFactor(Screen::Aspect(), referenceResolution));

@@ -19,12 +19,12 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
-#include "puzzle/marbles/marble_skin_role.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/services/haptics.h"
 #include "platform/time/random.h"
 #include "platform/tween/tween.h"
+#include "puzzle/marbles/marble_skin_role.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/rules/kv_game_manager.h"
 #include "puzzle/stops/marble_stop.h"
@@ -40,6 +40,9 @@ constexpr float kPlaneLockZ = 0.05f;
 constexpr float kOnPlaneZ = 0.01f;
 constexpr float kSettleDelay = 0.15f;
 constexpr float kStopPull = 0.2f;
+// Softer touches than this make no sound; this and faster play at full volume.
+constexpr float kClickSpeed = 0.6f;
+constexpr float kLoudImpactSpeed = 8.0f;
 
 std::int16_t BurstCount(int base, float factor) {
     const float v = std::trunc(static_cast<float>(base) * factor);
@@ -117,7 +120,9 @@ void Marble::OnCreate() {
     }
 }
 
-void Marble::AttachSkin(IMarbleSkin* skin) { _skin = BaseTemplate::RoleRef<IMarbleSkin>(skin); }
+void Marble::AttachSkin(IMarbleSkin* skin) {
+    _skin = BaseTemplate::RoleRef<IMarbleSkin>(skin);
+}
 
 void Marble::SetFirstMaterial(const AssetRef<Material>& material) {
     // Other skins keep their own look through stops, locks and blinks.
@@ -210,6 +215,9 @@ void Marble::OnCollisionEnter(const Collision& collision) {
     const glm::vec3 point =
         collision.contactCount > 0 ? collision.GetContact(0).point : GetTransform().Position();
     SpawnParticle(point, s / 10.0f);
+    // Both marbles of a contact hear it; one of them speaks for the pair.
+    if (s > kClickSpeed && Owner().GetHandle().index < other->Owner().GetHandle().index)
+        PuzzleContext::Sound("collision", std::clamp(s / kLoudImpactSpeed, 0.15f, 1.0f));
 }
 
 void Marble::SpawnParticle(const glm::vec3& point, float factor) {
@@ -253,9 +261,16 @@ void Marble::StopMarble(MarbleStop& stop) {
     Invoke("DelayedStop", kSettleDelay, [this] { DelayedStop(); });
 }
 
+float Marble::RollSpeed() const {
+    if (!_launched || _onStop || _onCleaning || _onDestruction || _isCoinMarble) return 0;
+    const RigidBody* rb = _rigidbody.Get();
+    return rb && !rb->IsKinematic() ? glm::length(rb->Velocity()) : 0.0f;
+}
+
 void Marble::DelayedStop() {
     MarbleStop* stop = _stop.Get();
     const bool matches = stop && stop->Color() == ColorType();
+    if (stop) PuzzleContext::Sound(matches ? "catch" : "wrong", matches ? 0.9f : 0.8f);
     if (matches) {
         if (_marbleColor) SetFirstMaterial(_marbleColor->LockedMateral);
         if (IInGameScreen* view = PuzzleContext::GameView()) view->PopCombo(GetTransform().Position());

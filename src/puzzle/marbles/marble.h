@@ -10,9 +10,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "framework/roles/role_ref.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/component.h"
-#include "framework/roles/role_ref.h"
 #include "platform/core/ref.h"
 #include "puzzle/marbles/marble_color.h"
 
@@ -47,6 +47,8 @@ class Marble : public Component {
     // ---- state ----
     // Caught by a stop (it may still be lost if the stop rejects its colour).
     bool Stopped() const;
+    // Speed while rolling in play (launched, not caught, not being cleared); 0 otherwise.
+    float RollSpeed() const;
     bool IsCoinMarble() const { return _isCoinMarble; }
     bool Launched() const { return _launched; }
     void SetLaunched(bool launched) { _launched = launched; }

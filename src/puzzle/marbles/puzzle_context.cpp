@@ -2,6 +2,7 @@
 
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/state/global_state_manager.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/services.h"
@@ -57,6 +58,10 @@ void PuzzleContext::Haptic(HapticKind kind) {
 void PuzzleContext::HapticTransient(float intensity, float sharpness) {
     if (Engine* engine = Engine::Current())
         engine->GetModule<Services>().Haptics().PlayTransient(intensity, sharpness);
+}
+
+void PuzzleContext::Sound(const char* name, float volume) {
+    if (Engine* engine = Engine::Current()) engine->GetModule<Audio>().Play(name, volume);
 }
 
 }  // namespace mw

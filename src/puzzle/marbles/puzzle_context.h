@@ -1,7 +1,7 @@
 #pragma once
 // What the puzzle's pieces need from the rest of the level scene, in one place: the game state, the
 // puzzle's game manager, the in-game screen, the level's tuning values, the cannon-mode preference
-// and haptics. Each answers a safe default while its provider is absent from the scene (not GAME, no
+// haptics and sound. Each answers a safe default while its provider is absent from the scene (not GAME, no
 // manager, no screen, the tuning defaults of a fresh asset, 0), so a piece never tests for them twice.
 // Main thread.
 #include <glm/vec3.hpp>
@@ -36,6 +36,8 @@ struct PuzzleContext {
     static int CannonModeLevels();
     static void Haptic(HapticKind kind);
     static void HapticTransient(float intensity, float sharpness);
+    // A one-shot effect of assets/audio at `volume` (0..1).
+    static void Sound(const char* name, float volume = 1.0f);
 };
 
 inline constexpr glm::vec3 kWorldDown{0, -1, 0};

@@ -41,7 +41,8 @@ float AnimationChariot::Progress() const {
 
 void AnimationChariot::OnStart() {
     _animator = GetComponent<Animator>();
-    if (!_animator) Log::Warning("AnimationChariot : \"" + Owner().Name() + "\" has no animator; it never ends");
+    if (!_animator)
+        Log::Warning("AnimationChariot : \"" + Owner().Name() + "\" has no animator; it never ends");
 }
 
 void AnimationChariot::OnFrame() {

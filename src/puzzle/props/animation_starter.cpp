@@ -31,7 +31,8 @@ AnimationChariot* AnimationStarter::StartRide(Marble& marble) {
     SceneObject* carrier = GetEngine().Instantiate(*ChariotPrefab, here.Position(), here.Rotation());
     AnimationChariot* chariot = carrier ? carrier->GetComponent<AnimationChariot>() : nullptr;
     if (!chariot) {
-        Log::Error("AnimationStarter : " + ChariotPrefab->Path() + " has no AnimationChariot; the marble rolls on");
+        Log::Error("AnimationStarter : " + ChariotPrefab->Path() +
+                   " has no AnimationChariot; the marble rolls on");
         if (carrier) GetEngine().Destroy(*carrier);
         return nullptr;
     }

@@ -24,7 +24,8 @@ bool InScene(const Component& c, const Scene& scene) {
 }
 
 // Updates "position" of every entry (and child entry) whose object is listed; answers how many.
-int StorePositions(nlohmann::json& entries, const std::string& prefix, const std::map<std::string, glm::vec3>& moved) {
+int StorePositions(nlohmann::json& entries, const std::string& prefix,
+                   const std::map<std::string, glm::vec3>& moved) {
     int stored = 0;
     if (!entries.is_array()) return 0;
     for (nlohmann::json& entry : entries) {
@@ -57,7 +58,8 @@ std::vector<std::string> LevelSnapper::Snap(Engine& engine, Scene& scene) {
     return moved;
 }
 
-bool LevelSnapper::SnapAndWrite(Engine& engine, Scene& scene, std::vector<std::string>& snapped, std::string& error) {
+bool LevelSnapper::SnapAndWrite(Engine& engine, Scene& scene, std::vector<std::string>& snapped,
+                                std::string& error) {
     const std::string& path = scene.Path();
     if (!path.starts_with("scenes/")) {
         error = "the scene \"" + path + "\" was not loaded from assets/scenes";

@@ -16,7 +16,8 @@ struct LevelSnapper {
     static std::vector<std::string> Snap(Engine& engine, Scene& scene);
     // False, with an error line, when the file cannot be read, is outside assets/scenes, or cannot
     // be written; the file is then left as it was.
-    static bool SnapAndWrite(Engine& engine, Scene& scene, std::vector<std::string>& snapped, std::string& error);
+    static bool SnapAndWrite(Engine& engine, Scene& scene, std::vector<std::string>& snapped,
+                             std::string& error);
 };
 
 }  // namespace mw

@@ -17,10 +17,14 @@ void PingPongTranslate::Describe(TypeBuilder<PingPongTranslate>& t) {
 
 const char* PingPongTranslate::PhaseName(Phase p) {
     switch (p) {
-        case Phase::Hold: return "hold";
-        case Phase::Out: return "out";
-        case Phase::Back: return "back";
-        default: return "idle";
+        case Phase::Hold:
+            return "hold";
+        case Phase::Out:
+            return "out";
+        case Phase::Back:
+            return "back";
+        default:
+            return "idle";
     }
 }
 

@@ -31,7 +31,8 @@ namespace mw {
 void RegisterPropTypes() {
     RegisterTypes<AnimationStarter, AnimationChariot, AnimateOnTrigger, ShakeObject, ResetRigidbodyCenter,
                   PingPongScaleTweener, SleepOnStart, PingPongTranslate, AutoRotate, UIFollowWorldPosition,
-                  TouchSphereFeedback, SPAWNER_TEST, SmartRaycaster, ColorPool, MaterialPool, PropPool, Module, SnapPoint, Snapable, ColorSetter>();
+                  TouchSphereFeedback, SPAWNER_TEST, SmartRaycaster, ColorPool, MaterialPool, PropPool,
+                  Module, SnapPoint, Snapable, ColorSetter>();
 }
 
 namespace {
@@ -63,12 +64,10 @@ json ReadProps(Engine& engine, const json&) {
         e["progress"] = c.Progress();
         e["destroyOnEnd"] = c.DestroyOnEnd();
     });
-    out["starters"] = Each<AnimationStarter>(engine, [](AnimationStarter& s, json& e) {
-        e["validCount"] = s.ValidCount;
-    });
-    out["triggered"] = Each<AnimateOnTrigger>(engine, [](AnimateOnTrigger& a, json& e) {
-        e["started"] = a.Started();
-    });
+    out["starters"] =
+        Each<AnimationStarter>(engine, [](AnimationStarter& s, json& e) { e["validCount"] = s.ValidCount; });
+    out["triggered"] =
+        Each<AnimateOnTrigger>(engine, [](AnimateOnTrigger& a, json& e) { e["started"] = a.Started(); });
     out["locks"] = Each<ResetRigidbodyCenter>(engine, [](ResetRigidbodyCenter& l, json& e) {
         e["locked"] = l.Locked();
         e["angle"] = l.AngleToRest();
@@ -86,9 +85,8 @@ json ReadProps(Engine& engine, const json&) {
         e["shaking"] = s.IsShaking();
         e["rest"] = Vec(s.RestPosition());
     });
-    out["rotators"] = Each<AutoRotate>(engine, [](AutoRotate& r, json& e) {
-        e["rotation"] = Vec(r.GetTransform().EulerAngles());
-    });
+    out["rotators"] = Each<AutoRotate>(
+        engine, [](AutoRotate& r, json& e) { e["rotation"] = Vec(r.GetTransform().EulerAngles()); });
     return out;
 }
 

@@ -19,7 +19,8 @@ void UIFollowWorldPosition::OnStart() {
     const Canvas* canvas = parent ? parent->Owner().GetComponentInParent<Canvas>() : nullptr;
     canvasRect = canvas ? canvas->Rect() : nullptr;
     if (!rectTransform || !canvasRect)
-        Log::Error("UIFollowWorldPosition : \"" + Owner().Name() + "\" is not a canvas element; it stays put");
+        Log::Error("UIFollowWorldPosition : \"" + Owner().Name() +
+                   "\" is not a canvas element; it stays put");
 }
 
 // After the frame's camera moves, so the element does not lag a frame behind the view.

@@ -11,12 +11,15 @@
 #include "framework/roles/ad_roles.h"
 #include "framework/roles/meta_panel_roles.h"
 #include "framework/service_access.h"
+#include "platform/audio/audio.h"
 #include "platform/core/field_codec.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/analytics.h"
 #include "platform/services/publisher_sdk.h"
+#include "puzzle/cannon/coin_layout.h"
+#include "puzzle/cannon/coin_position.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/spawners/marble_detector.h"
@@ -29,6 +32,11 @@ using BaseTemplate::GameState;
 using BaseTemplate::GlobalStateManager;
 
 namespace {
+
+// The rolling loop: silent below a crawl, at its loudest from a brisk roll on.
+constexpr float kRollSilentSpeed = 0.3f;
+constexpr float kRollFullSpeed = 6.0f;
+constexpr float kRollMaxVolume = 0.55f;
 
 // The values of a new leveling-variables asset, for a scene without a leveling manager.
 const KVLevelVariable& DefaultVariables() {
@@ -86,6 +94,8 @@ void KVGameManager::OnCreate() {
 
 void KVGameManager::OnStart() {
     GameManager::OnStart();
+    // A level scene opens on its menu without a state change.
+    if (CurrentState() == GameState::MAIN_MENU) GetEngine().GetModule<Audio>().PlayMusic("music_menu");
     if (BaseTemplate::PublisherValues::GetInt("GameProgression", 0) == 1) ChangeState(GameState::GAME);
     if (InCannonMode()) PrepareCannonMode();
 }
@@ -135,8 +145,26 @@ void KVGameManager::OnPhysicsStep() {
     }
 }
 
+void KVGameManager::UpdateRollSound(bool frozen) {
+    float volume = 0;
+    if (!frozen && CurrentState() == GameState::GAME) {
+        // The fastest marble sets the level: ten marbles rolling together sound like one busy
+        // track, never ten loops stacked past the mixer's range.
+        float fastest = 0;
+        GetEngine().ForEachOf<Marble>([&](Marble& m) { fastest = std::max(fastest, m.RollSpeed()); });
+        volume =
+            fastest < kRollSilentSpeed ? 0.0f : std::min(1.0f, fastest / kRollFullSpeed) * kRollMaxVolume;
+    }
+    GetEngine().GetModule<Audio>().SetLoopVolume("roll", volume);
+}
+
 void KVGameManager::OnFrame() {
-    if (ISettingsPanel* settings = FindPartner<ISettingsPanel>(); settings && settings->Opened()) return;
+    const bool frozen = [] {
+        ISettingsPanel* settings = FindPartner<ISettingsPanel>();
+        return settings && settings->Opened();
+    }();
+    UpdateRollSound(frozen);
+    if (frozen) return;
     const GameState state = CurrentState();
     if (state == GameState::SUCCESS || state == GameState::FAILURE) {
         Time::SetTimeScale(1);
@@ -317,9 +345,54 @@ void KVGameManager::CBContinue(bool status) {
     ChangeState(GameState::SUCCESS);
 }
 
-void KVGameManager::PrepareCannonMode() {}
+void KVGameManager::PrepareCannonMode() {
+    // The coin marbles lay their path while the level waits for the first press.
+    Time::SetTimeScale(5.0f);
+    FindSpawners();
+    for (const Ref<MarbleSpawner>& spawner : spawners)
+        if (MarbleSpawner* s = spawner.Get()) s->SpawnGoldMarble();
+    GetEngine().ForEachOf<MarbleStop>([](MarbleStop& stop) {
+        if (SceneObject* bridge = stop.HaveBridge() ? stop.Bridge() : nullptr) bridge->SetActive(true);
+    });
+}
 
-void KVGameManager::PopCannonModeCoins() {}
+void KVGameManager::PopCannonModeCoins() {
+    if (GetEngine().Prefs().GetInt("cannon_mode", 0) < 1) return;
+    Engine& engine = GetEngine();
+    std::vector<Marble*> coinMarbles;
+    engine.ForEachOf<Marble>([&](Marble& m) {
+        if (m.IsCoinMarble()) coinMarbles.push_back(&m);
+    });
+    for (Marble* m : coinMarbles) engine.Destroy(m->Owner());
+
+    std::vector<CoinPosition*> markers = engine.FindAll<CoinPosition>();
+    std::erase_if(markers, [](CoinPosition* p) { return p->IsBeingDestroyed(); });
+    std::vector<CoinPosition*> kept = CleanCoinPosition(markers);
+    std::vector<glm::vec3> at;
+    for (CoinPosition* p : kept) at.push_back(p->GetTransform().Position());
+    std::vector<std::size_t> all(kept.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    for (std::size_t i : LowestCoinMarkers(at, all)) {
+        kept[i]->PopCoin();
+        ++_coinsLaidOut;
+    }
+    for (CoinPosition* p : markers) engine.Destroy(p->Owner());
+
+    engine.ForEachOf<MarbleStop>([](MarbleStop& stop) {
+        if (SceneObject* bridge = stop.HaveBridge() ? stop.Bridge() : nullptr) bridge->SetActive(false);
+    });
+}
+
+std::vector<CoinPosition*> KVGameManager::CleanCoinPosition(const std::vector<CoinPosition*>& positions) {
+    std::vector<glm::vec3> at;
+    for (CoinPosition* p : positions) at.push_back(p->GetTransform().Position());
+    std::vector<glm::vec3> stops;
+    GetEngine().ForEachOf<MarbleStop>(
+        [&](MarbleStop& stop) { stops.push_back(stop.GetTransform().Position()); });
+    std::vector<CoinPosition*> kept;
+    for (std::size_t i : ThinCoinMarkers(at, stops)) kept.push_back(positions[i]);
+    return kept;
+}
 
 // ---- game states ----
 
@@ -338,9 +411,11 @@ void KVGameManager::HandleOnGameStateChanged(GameState state) {
 
     switch (state) {
         case GameState::MAIN_MENU:
+            engine.GetModule<Audio>().PlayMusic("music_menu");
             HandleMainMenu();
             break;
         case GameState::GAME:
+            engine.GetModule<Audio>().PlayMusic("music_play");
             analytics.ProgressionEvent(ProgressionStatus::Start, _eventWorldString, progression);
             StartLevel();
             PopCannonModeCoins();

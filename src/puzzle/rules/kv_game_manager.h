@@ -21,6 +21,7 @@
 
 namespace mw {
 
+class CoinPosition;
 class MarbleSpawner;
 class MarbleStop;
 class KVLevelVariable;
@@ -56,9 +57,15 @@ class KVGameManager : public BaseTemplate::GameManager {
     // Required stops as collected when the level started (GAME).
     const std::vector<Ref<MarbleStop>>& RequiredSlots() const { return _requiredSlots; }
 
-    // ---- cannon mode (its rules live with cannon mode; without it these do nothing) ----
+    // ---- cannon mode: the coin marbles run before play; at most four coins when it starts ----
     virtual void PrepareCannonMode();
     virtual void PopCannonModeCoins();
+    // The markers that may carry a coin: thinned by spacing and kept clear of every stop.
+    std::vector<CoinPosition*> CleanCoinPosition(const std::vector<CoinPosition*>& positions);
+    // Coins popped and coins collected in this level scene.
+    int CoinsLaidOut() const { return _coinsLaidOut; }
+    int CoinsCollected() const { return _coinsCollected; }
+    void CountCollectedCoin() { ++_coinsCollected; }
 
     // ---- own scheduled steps ----
     // Puts the in-game screen into its loss display.
@@ -103,6 +110,7 @@ class KVGameManager : public BaseTemplate::GameManager {
 
   private:
     void FindSpawners();
+    void UpdateRollSound(bool frozen);
     bool InCannonMode() const;
     const KVLevelVariable* Variables() const;
     BaseTemplate::GameState CurrentState() const;
@@ -112,6 +120,8 @@ class KVGameManager : public BaseTemplate::GameManager {
     RandomGenerator _playRandom;
     int _moveCount = 0;
     bool _succes = false;
+    int _coinsLaidOut = 0;
+    int _coinsCollected = 0;
 };
 
 }  // namespace mw

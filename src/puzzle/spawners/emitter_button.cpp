@@ -81,7 +81,9 @@ void EmitterButton::OnFrame() {
 void EmitterButton::OnPointerUpAsButton() {
     _pressed = false;
     SetPressedLook(false);
-    if (!PuzzleContext::LossShown()) LaunchAll();
+    if (PuzzleContext::LossShown()) return;
+    if (PuzzleContext::InGame() && !PuzzleContext::Succeeded()) ++_presses;
+    LaunchAll();
 }
 
 void EmitterButton::OnPointerExit() {

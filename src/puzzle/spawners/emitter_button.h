@@ -31,6 +31,8 @@ class EmitterButton : public Component {
 
     const std::vector<Ref<MarbleSpawner>>& Spawners() const { return _spawner; }
     bool Held() const { return _pressed; }
+    // Releases over the button that counted as presses in play (a replay recorder reads them).
+    int Presses() const { return _presses; }
 
     void OnCreate() override;
     void OnPhysicsStep() override;
@@ -51,6 +53,7 @@ class EmitterButton : public Component {
     Ref<ParticleSystem> _particles;
     Ref<SkinnedMeshRenderer> _buttonCover;
     bool _pressed = false;
+    int _presses = 0;
 };
 
 }  // namespace mw

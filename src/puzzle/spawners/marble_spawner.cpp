@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/roles/inventory_roles.h"
 #include "framework/leveling/leveling_variables.h"
+#include "framework/roles/inventory_roles.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -114,6 +114,7 @@ bool MarbleSpawner::TryLaunch() {
     if (MarbleDetector* d = _marbleDetector.Get(); d && d->GetMarbleCount() != 0) return false;
     if (_inSpawn) return false;
     PuzzleContext::Haptic(HapticKind::HeavyImpact);
+    PuzzleContext::Sound("launch", 0.8f);
     launchMarble();
     _lastPress = Time::Now();
     if (IInGameScreen* view = PuzzleContext::GameView()) view->AddMove();

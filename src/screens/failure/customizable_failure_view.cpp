@@ -91,7 +91,8 @@ void CustomizableFailureView::Show(bool isInstant) {
     float d = 0;
     if (_showHeaderGroup) {
         d = _headerGroupDelayBefore;
-        if (UIGroup* g = _HeaderGroup.Get()) showTweens.push_back(FadeGroup(*g, 1, _headerGroupApparitionDuration, d));
+        if (UIGroup* g = _HeaderGroup.Get())
+            showTweens.push_back(FadeGroup(*g, 1, _headerGroupApparitionDuration, d));
         if (Label* word = _failMessageImage.Get()) {
             if (!_failWords.empty()) word->SetText(_failWords[Pick(level, _failWords.size())]);
             PopScale(word->Owner(), d, 1.2f, 1.0f, 0.3f, 0.01f);
@@ -107,14 +108,16 @@ void CustomizableFailureView::Show(bool isInstant) {
     }
     if (_showScoreGroup) {
         d += _scoreGroupDelayBefore;
-        if (UIGroup* g = _scoreGroup.Get()) showTweens.push_back(FadeGroup(*g, 1, _scoreGroupApparitionDuration, d));
+        if (UIGroup* g = _scoreGroup.Get())
+            showTweens.push_back(FadeGroup(*g, 1, _scoreGroupApparitionDuration, d));
         StartRoutine(ScoreRoutine(d));
     } else {
         SetActiveIf(ObjectOf(_scoreGroup), false);
     }
     if (_showRewardGroup) {
         d += _RewardGroupDelayBefore;
-        if (UIGroup* g = _RewardGroup.Get()) showTweens.push_back(FadeGroup(*g, 1, _RewardGroupApparitionDuration, d));
+        if (UIGroup* g = _RewardGroup.Get())
+            showTweens.push_back(FadeGroup(*g, 1, _RewardGroupApparitionDuration, d));
         StartRoutine(RewardRoutine(d));
     } else {
         SetActiveIf(ObjectOf(_RewardGroup), false);
@@ -129,7 +132,8 @@ void CustomizableFailureView::Show(bool isInstant) {
         SetActiveIf(ObjectOf(_RVGroup), true);
         if (UIGroup* g = _RVGroup.Get())
             showTweens.push_back(FadeGroup(*g, 1, _RVGroupApparitionDuration).OnComplete(hideSkip));
-        if (UIGroup* g = _delayedRVGroup.Get()) FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _delayedRV_Delay);
+        if (UIGroup* g = _delayedRVGroup.Get())
+            FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _delayedRV_Delay);
     } else {
         if (UIGroup* g = _continueButtonGroup.Get())
             showTweens.push_back(FadeGroup(*g, 1, _continueGroupApparitionDuration).OnComplete(hideSkip));
@@ -161,7 +165,8 @@ Routine CustomizableFailureView::Wobble(float delay) {
 
 Routine CustomizableFailureView::ScoreRoutine(float delay) {
     PreferenceStore& prefs = GetEngine().Prefs();
-    if (Label* l = _bestScoreText.Get()) l->SetText("BEST SCORE: " + std::to_string(prefs.GetInt("Highscore", 0)));
+    if (Label* l = _bestScoreText.Get())
+        l->SetText("BEST SCORE: " + std::to_string(prefs.GetInt("Highscore", 0)));
     SetActiveIf(_bestScoreStamp.Get(), false);
     co_await Wait(delay);
     GameManager* gm = m_GameManager.Get();
@@ -202,7 +207,8 @@ Routine CustomizableFailureView::RewardRoutine(float delay) {
     if (CoinsTranslateAnim* anim = _coinsTranslateAnim.Get()) anim->PlayAnim(reward);
     co_await Wait(0.5f);
     for (float t = 0; t < 0.9f; t += 0.05f) {
-        prefs.SetInt("Currency", _rewardBase + static_cast<int>(std::floor(t / 0.9f * static_cast<float>(reward))));
+        prefs.SetInt("Currency",
+                     _rewardBase + static_cast<int>(std::floor(t / 0.9f * static_cast<float>(reward))));
         co_await Wait(0.05f);
     }
     prefs.SetInt("Currency", _rewardBase + reward);

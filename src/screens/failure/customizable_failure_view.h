@@ -20,7 +20,7 @@ class CoinsTranslateAnim;
 
 namespace mw::BaseTemplate {
 
-class CustomizableFailureView : public FailureView {
+class CustomizableFailureView : public FailureView, public IFailureScreenSwitches {
     MW_COMPONENT(CustomizableFailureView, FailureView)
 
   public:
@@ -30,7 +30,7 @@ class CustomizableFailureView : public FailureView {
     void OnContinueButton() override;
     void OnDestroyed() override;
     void CompleteShowTweens();
-    void ChangeShowVariables(bool header, bool score, bool reward, bool rv);
+    void ChangeShowVariables(bool header, bool score, bool reward, bool rv) override;
 
     int ShownReward() const { return _shownReward; }
     // The emoji shown (index into _emojis), -1 before Show.
@@ -46,7 +46,7 @@ class CustomizableFailureView : public FailureView {
     float _headerGroupApparitionDuration = 0.5f;
     Ref<Label> _failMessageImage;  // the failure word
     std::vector<std::string> _failWords;
-    Ref<SceneObject> _emojiImage;  // holder the emoji wobbles on
+    Ref<SceneObject> _emojiImage;           // holder the emoji wobbles on
     std::vector<Ref<SceneObject>> _emojis;  // drawn faces; one is shown
     Ref<UIGroup> _continueButtonGroup;
     float _continueGroupApparitionDuration = 0.5f;

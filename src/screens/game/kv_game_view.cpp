@@ -1,5 +1,7 @@
 #include "screens/game/kv_game_view.h"
 
+#include "platform/audio/audio.h"
+
 #include <algorithm>
 #include <string>
 
@@ -169,6 +171,7 @@ void KVGameView::PopCombo(const glm::vec3& worldPostion) {
     _currentCombo += 1;
     _lastComboTime = now;
     if (_currentCombo < 2) return;
+    GetEngine().GetModule<Audio>().Play("combo", 0.9f);
 
     SceneObject* badge = Combo.Get();
     if (badge) {

@@ -31,9 +31,9 @@ class OnboardingHand : public Component {
     void OnFrame() override;
 
     // Designer values.
-    Ref<Image> Ripple;     // spreads from the fingertip; may be absent
-    float Period = 1.1f;   // seconds per tap
-    float Travel = 26;     // canvas units the hand dips when it presses
+    Ref<Image> Ripple;    // spreads from the fingertip; may be absent
+    float Period = 1.1f;  // seconds per tap
+    float Travel = 26;    // canvas units the hand dips when it presses
 
   private:
     void Apply();

@@ -66,8 +66,8 @@ void CoinsTranslateAnim::PlayAnim(int amount) {
         rectTransforms.emplace_back(rect);
         const glm::vec2 to = rect->AnchoredPosition() + glm::vec2(ox, oy);
         Tween::To<glm::vec2>(
-            rect, [rect] { return rect->AnchoredPosition(); }, [rect](glm::vec2 p) { rect->SetAnchoredPosition(p); }, to,
-            0.3f * scale)
+            rect, [rect] { return rect->AnchoredPosition(); },
+            [rect](glm::vec2 p) { rect->SetAnchoredPosition(p); }, to, 0.3f * scale)
             .SetEase(Ease::OutQuad)
             .SetUnscaled();
     }

@@ -42,7 +42,7 @@ class CoinsTranslateAnim : public Component {
     // Designer values.
     PrefabRef _coinImage;
     Ref<RectTransform> _endPos;  // unset: the scene's currency panel
-    float CoinSize = 84;  // canvas units of a drawn coin
+    float CoinSize = 84;         // canvas units of a drawn coin
     bool AddCoinOnDestroy = false;
     int CurrencyPerCoin = 5;
     int RandomSpawnDistance = 150;

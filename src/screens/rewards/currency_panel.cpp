@@ -7,8 +7,8 @@
 #include "framework/game_manager/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
-#include "platform/core/log.h"
 #include "platform/core/game_time.h"
+#include "platform/core/log.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "screens/rewards/coins_translate_anim.h"
@@ -62,7 +62,8 @@ void CurrencyPanel::OnFrame() {
     }
     if (!updating) {
         updating = true;
-        const int step = static_cast<int>(std::floor(timeInterval * std::abs(static_cast<double>(d)) / animDuration));
+        const int step =
+            static_cast<int>(std::floor(timeInterval * std::abs(static_cast<double>(d)) / animDuration));
         amountPerInterval = step < 1 ? 1 : step;
         elapsedTime = timeInterval;
     } else {
@@ -70,7 +71,8 @@ void CurrencyPanel::OnFrame() {
     }
     if (elapsedTime >= timeInterval) {
         elapsedTime = 0;
-        displayed = d > 0 ? std::min(stored, displayed + amountPerInterval) : std::max(stored, displayed - amountPerInterval);
+        displayed = d > 0 ? std::min(stored, displayed + amountPerInterval)
+                          : std::max(stored, displayed - amountPerInterval);
         gm->SetDisplayedCurrency(displayed);
         Show(displayed);
     }

@@ -39,7 +39,7 @@ class CurrencyPanel : public Component {
     // Designer values.
     Ref<RectTransform> CoinTranslationTarget;
     Ref<Label> _currencyText;
-    float animDuration = 1;     // seconds of a count run
+    float animDuration = 1;      // seconds of a count run
     float timeInterval = 0.05f;  // seconds between two steps
 
   private:

@@ -105,6 +105,7 @@ void CustomizableSuccesView::OnCreate() {
     SuccessView::OnCreate();
     // A word shows only when Show or the game picks one.
     if (Label* word = _niceMessageLabel.Get()) word->SetText("");
+    if (Image* badge = _niceMessageImage.Get()) _badgeColor = badge->GetColor();
 }
 
 void CustomizableSuccesView::ShowNiceWords() {
@@ -112,13 +113,17 @@ void CustomizableSuccesView::ShowNiceWords() {
     GameManager* gm = m_GameManager.Get() ? m_GameManager.Get() : GameManager::Instance();
     const int level = gm ? gm->CurrentLevel() : 0;
     const size_t n = _niceWords.size();
-    const std::string& word = _niceWords[static_cast<size_t>((level % static_cast<int>(n) + static_cast<int>(n))) % n];
+    const std::string& word =
+        _niceWords[static_cast<size_t>((level % static_cast<int>(n) + static_cast<int>(n))) % n];
     if (Label* label = _niceMessageLabel.Get()) label->SetText(word);
-    if (Image* image = _niceMessageImage.Get()) image->SetColor(Color::White());
+    // The badge comes back in its authored colour, fully opaque.
+    if (Image* image = _niceMessageImage.Get())
+        image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 1});
 }
 
 void CustomizableSuccesView::UseAlternativeSecondScreen(SecondScreen screen) {
-    UseAlternativeSecondScreen(screen == SecondScreen::BonusLevel ? _bonusLevelAtlernate.Get() : _worldsAtlernate.Get());
+    UseAlternativeSecondScreen(screen == SecondScreen::BonusLevel ? _bonusLevelAtlernate.Get()
+                                                                  : _worldsAtlernate.Get());
 }
 
 void CustomizableSuccesView::UseAlternativeSecondScreen(Component* alternate) {
@@ -135,10 +140,13 @@ void CustomizableSuccesView::UseAlternativeSecondScreen(Component* alternate) {
         }
     }
     if (!_alternativeSecondWinScreen)
-        Log::Warning("CustomizableSuccesView : no alternative second screen under the screen; the second panel is used");
+        Log::Warning(
+            "CustomizableSuccesView : no alternative second screen under the screen; the second panel is "
+            "used");
 }
 
-void CustomizableSuccesView::ChangeShowVariables(bool message, bool score, bool reward, bool rv, ScoreType scoreT) {
+void CustomizableSuccesView::ChangeShowVariables(bool message, bool score, bool reward, bool rv,
+                                                 ScoreType scoreT) {
     _showMessageGroup = message;
     _showScoreGroup = score;
     _showRewardGroup = reward;
@@ -159,7 +167,8 @@ void CustomizableSuccesView::Show(bool isInstant) {
         SetAlpha(*g, 0);
 
     auto* unlock = dynamic_cast<IWinScreenUnlock*>(_winScreenUnlock.Get());
-    if (!_alternativeSecondWinScreen && (!unlock || unlock->GetNextObjectIndex() == -1)) _showSecondPanel = false;
+    if (!_alternativeSecondWinScreen && (!unlock || unlock->GetNextObjectIndex() == -1))
+        _showSecondPanel = false;
 
     GameManager* gm = m_GameManager.Get();
     const int level = gm ? gm->CurrentLevel() : 0;
@@ -168,14 +177,16 @@ void CustomizableSuccesView::Show(bool isInstant) {
     float d = 0;
     if (_showScoreGroup) {
         d = _scoreGroupDelayBefore;
-        if (UIGroup* g = _scoreGroup.Get()) showTweens.push_back(FadeGroup(*g, 1, _scoreGroupApparitionDuration, d));
+        if (UIGroup* g = _scoreGroup.Get())
+            showTweens.push_back(FadeGroup(*g, 1, _scoreGroupApparitionDuration, d));
     } else {
         SetActiveIf(ObjectOf(_scoreGroup), false);
     }
 
     if (_showMessageGroup) {
         d += _messageGroupDelayBefore;
-        if (UIGroup* g = _messageGroup.Get()) showTweens.push_back(FadeGroup(*g, 1, _messageGroupApparitionDuration, d));
+        if (UIGroup* g = _messageGroup.Get())
+            showTweens.push_back(FadeGroup(*g, 1, _messageGroupApparitionDuration, d));
         if (Image* word = _niceMessageImage.Get()) PopScale(word->Owner(), d, 1.2f, 0.95f, 0.3f, 0.15f);
         if (SceneObject* victory = _victoryImage.Get()) victory->SetActive(!_showScoreGroup);
     } else {
@@ -185,7 +196,8 @@ void CustomizableSuccesView::Show(bool isInstant) {
     const bool wheel = _showRewardGroup && _showFortuneWheel;
     if (_showRewardGroup) {
         d += _RewardGroupDelayBefore;
-        if (UIGroup* g = _RewardGroup.Get()) showTweens.push_back(FadeGroup(*g, 1, _RewardGroupApparitionDuration, d));
+        if (UIGroup* g = _RewardGroup.Get())
+            showTweens.push_back(FadeGroup(*g, 1, _RewardGroupApparitionDuration, d));
         RV_FortuneWheel* fortune = _fortuneWheel.Get();
         if (_showFortuneWheel && fortune) {
             fortune->Owner().SetActive(true);
@@ -208,7 +220,8 @@ void CustomizableSuccesView::Show(bool isInstant) {
     if (_showRVGroup) {
         SetActiveIf(ObjectOf(_RVGroup), true);
         if (UIGroup* g = _RVGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _RVGroupDelayBefore).OnComplete(hideSkip));
+            showTweens.push_back(
+                FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _RVGroupDelayBefore).OnComplete(hideSkip));
         if (UIGroup* g = _delayedRVGroup.Get())
             FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _RVGroupDelayBefore + _delayedRV_Delay);
     } else {
@@ -218,7 +231,8 @@ void CustomizableSuccesView::Show(bool isInstant) {
         } else if (UIGroup* g = _continueButtonGroup.Get()) {
             g->Owner().SetActive(true);
             showTweens.push_back(
-                FadeGroup(*g, 1, _continueGroupApparitionDuration, d + _continueGroupDelayBefore).OnComplete(hideSkip));
+                FadeGroup(*g, 1, _continueGroupApparitionDuration, d + _continueGroupDelayBefore)
+                    .OnComplete(hideSkip));
         } else {
             hideSkip();
         }
@@ -249,7 +263,8 @@ void CustomizableSuccesView::Show(bool isInstant) {
 
     Label* word = _niceMessageLabel.Get();
     if (_triggerNiceWordsFromCode && word && word->Text().empty()) {
-        if (Image* image = _niceMessageImage.Get()) image->SetColor(Color{1, 1, 1, 0});
+        if (Image* image = _niceMessageImage.Get())
+            image->SetColor({_badgeColor.r, _badgeColor.g, _badgeColor.b, 0});
     } else {
         ShowNiceWords();
     }
@@ -264,7 +279,7 @@ void CustomizableSuccesView::Show(bool isInstant) {
 void CustomizableSuccesView::PlaceHalo() {
     SceneObject* halo = _haloObject.Get();
     if (!halo) return;
-    const Ref<UIGroup>* first = _showScoreGroup ? &_scoreGroup
+    const Ref<UIGroup>* first = _showScoreGroup     ? &_scoreGroup
                                 : _showMessageGroup ? &_messageGroup
                                 : _showRewardGroup  ? &_RewardGroup
                                                     : nullptr;
@@ -360,7 +375,8 @@ Routine CustomizableSuccesView::PlayRewardAnimationWithDelay(float delay) {
     for (float t = 0; t < 0.9f; t += 0.05f) {
         _shownReward = static_cast<int>(std::floor(t / 0.9f * static_cast<float>(reward)));
         if (Label* l = _rewardText.Get()) l->SetText(std::to_string(_shownReward));
-        if (_shownReward != lastShown && reward > 0 && static_cast<int>(t * 20) % 3 == 0) PlaySound(engine, "coin", 0.5f);
+        if (_shownReward != lastShown && reward > 0 && static_cast<int>(t * 20) % 3 == 0)
+            PlaySound(engine, "coin", 0.5f);
         lastShown = _shownReward;
         co_await Wait(0.05f);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/roles/meta_panel_roles.h"
+#include "platform/core/color.h"
 #include "platform/core/ref.h"
 #include "platform/time/routine.h"
 #include "platform/tween/tween.h"
@@ -27,9 +28,9 @@ class RV_FortuneWheel;
 
 namespace mw::BaseTemplate {
 
-enum class ScoreType { Text = 0, Stars = 1 };
-
-class CustomizableSuccesView : public SuccessView, public ISuccessScreenPanels {
+class CustomizableSuccesView : public SuccessView,
+                               public ISuccessScreenPanels,
+                               public ISuccessScreenSwitches {
     MW_COMPONENT(CustomizableSuccesView, SuccessView)
 
   public:
@@ -46,7 +47,7 @@ class CustomizableSuccesView : public SuccessView, public ISuccessScreenPanels {
     // The alternative screen becomes `alternate` (a component implementing
     // IAlternativeSecondWinScreen), or the first such component under the screen when null.
     virtual void UseAlternativeSecondScreen(Component* alternate);
-    void ChangeShowVariables(bool message, bool score, bool reward, bool rv, ScoreType scoreT);
+    void ChangeShowVariables(bool message, bool score, bool reward, bool rv, ScoreType scoreT) override;
 
     // ---- called by the fortune wheel ----
     // Flies the claim's coins, credits them 0.5 s later and continues. rv: the wheel's multiplied
@@ -151,6 +152,7 @@ class CustomizableSuccesView : public SuccessView, public ISuccessScreenPanels {
     bool _rewardCredited = false;
     int _pendingReward = -1;  // a flight has started for this many coins
     int _shownReward = 0;
+    Color _badgeColor = Color::White();
 };
 
 }  // namespace mw::BaseTemplate

@@ -47,10 +47,14 @@ int RV_FortuneWheel::SectorFor(float degrees) {
 
 int RV_FortuneWheel::Multiplier(int sector) const {
     switch (sector) {
-        case 1: return multiplicator_1;
-        case 2: return multiplicator_2;
-        case 3: return multiplicator_3;
-        default: return multiplicator_4;
+        case 1:
+            return multiplicator_1;
+        case 2:
+            return multiplicator_2;
+        case 3:
+            return multiplicator_3;
+        default:
+            return multiplicator_4;
     }
 }
 
@@ -98,10 +102,13 @@ void RV_FortuneWheel::StartSweep() {
     }
     arrowSequence.Kill();
     arrowSequence = Tween::Sequence(arrow);
-    arrowSequence.Append(Tween::LocalRotate(*arrow, glm::vec3(0, 0, kSweep), rotationDuration).SetEase(Ease::Linear));
+    arrowSequence.Append(
+        Tween::LocalRotate(*arrow, glm::vec3(0, 0, kSweep), rotationDuration).SetEase(Ease::Linear));
     // Through 0: the shortest way from +85 to -85 would be the same, but two legs make it certain.
-    arrowSequence.Append(Tween::LocalRotate(*arrow, glm::vec3(0, 0, 0), rotationDuration / 2).SetEase(Ease::Linear));
-    arrowSequence.Append(Tween::LocalRotate(*arrow, glm::vec3(0, 0, -kSweep), rotationDuration / 2).SetEase(Ease::Linear));
+    arrowSequence.Append(
+        Tween::LocalRotate(*arrow, glm::vec3(0, 0, 0), rotationDuration / 2).SetEase(Ease::Linear));
+    arrowSequence.Append(
+        Tween::LocalRotate(*arrow, glm::vec3(0, 0, -kSweep), rotationDuration / 2).SetEase(Ease::Linear));
     Ref<RV_FortuneWheel> self(this);
     arrowSequence.OnComplete([self] {
         if (self && !self->buttonClicked) self->StartSweep();
@@ -146,7 +153,6 @@ void RV_FortuneWheel::ButtonClicked(bool rv) {
         Log::Error("RV_FortuneWheel : not under a success screen; the claim is ignored");
         return;
     }
-    GetEngine().GetModule<Audio>().Play("button");
     if (!buttonClicked) {
         if (rv) {
             SendAdEvent(AdAction::Request);
@@ -184,7 +190,8 @@ void RV_FortuneWheel::ButtonClicked(bool rv) {
 
 void RV_FortuneWheel::HandleFortuneWheelReward(bool success) {
     if (success) {
-        if (CustomizableSuccesView* view = customizableSuccesView.Get()) view->GetFortuneWheelButtonsReward(true);
+        if (CustomizableSuccesView* view = customizableSuccesView.Get())
+            view->GetFortuneWheelButtonsReward(true);
         rewardGiven = true;
         SendAdEvent(AdAction::RewardReceived);
     } else {
@@ -205,7 +212,8 @@ void FortuneWheel_ABTest::Describe(TypeBuilder<FortuneWheel_ABTest>& t) {
 
 void FortuneWheel_ABTest::OnStart() {
     const int variant = BaseTemplate::PublisherValues::GetInt("FortuneWheel", 0);
-    Log::Info("FortuneWheel_ABTest : FortuneWheel = " + std::to_string(variant) + "; the OldMult set is used");
+    Log::Info("FortuneWheel_ABTest : FortuneWheel = " + std::to_string(variant) +
+              "; the OldMult set is used");
     RV_FortuneWheel* wheel = Wheel.Get();
     if (!wheel) return;
     if (OldMult.size() < 4) {

@@ -46,7 +46,8 @@ void KVSuccesView::OnStart() {
     CustomizableSuccesView::OnStart();
     GameManager* gm = GameManager::Instance();
     const int level = gm ? gm->CurrentLevel() : -1;
-    if (std::find(std::begin(kReviewLevels), std::end(kReviewLevels), level) == std::end(kReviewLevels)) return;
+    if (std::find(std::begin(kReviewLevels), std::end(kReviewLevels), level) == std::end(kReviewLevels))
+        return;
     Log::Info("KVSuccesView : asking for a review at level " + std::to_string(level));
     IReview& review = GetEngine().GetModule<Services>().Review();
     Ref<KVSuccesView> self(this);
@@ -82,7 +83,8 @@ void KVSuccesView::Show(bool isInstant) {
         if (Image* image = RetryImage(RetryButton); offer && image) {
             image->SetAlpha(0);
             Tween::To<float>(
-                image, [image] { return image->Alpha(); }, [image](float a) { image->SetAlpha(a); }, 1.0f, 0.4f)
+                image, [image] { return image->Alpha(); }, [image](float a) { image->SetAlpha(a); }, 1.0f,
+                0.4f)
                 .SetDelay(1.0f);
         }
     }
@@ -123,8 +125,8 @@ void KVSuccesView::OnContinueButton() {
     SettleReward();
     GameManager* gm = m_GameManager.Get();
     const int level = gm ? gm->CurrentLevel() : -1;
-    const bool exempt = std::find(std::begin(kNoInterstitialLevels), std::end(kNoInterstitialLevels), level) !=
-                        std::end(kNoInterstitialLevels);
+    const bool exempt = std::find(std::begin(kNoInterstitialLevels), std::end(kNoInterstitialLevels),
+                                  level) != std::end(kNoInterstitialLevels);
     IInterstitialAds* interstitials = FindPartner<IInterstitialAds>();
     if (!exempt && interstitials && GetEngine().Prefs().GetInt("Interstitials", 0) == 0) {
         Ref<KVSuccesView> self(this);

@@ -2,12 +2,12 @@
 
 #include <limits>
 
+#include "framework/framework_fixture.h"
 #include "framework/game_manager/game_manager.h"
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/leveling/stored_level.h"
 #include "framework/pipeline/demo_pipeline_test.h"
 #include "framework/state/global_state_manager.h"
-#include "framework/framework_fixture.h"
 #include "platform/core/command_table.h"
 #include "platform/core/game_time.h"
 
@@ -145,8 +145,8 @@ TEST_F(GameManagerTest, OutOfRangeStoredLevelsCountAsTheNearestSaneLevel) {
         {5, 5, "Level_6", 6, 12, false},
         {-2, 0, "Level_1", 1, 10, true},
         {std::numeric_limits<int>::min(), 0, "Level_1", 1, 10, true},
-        {std::numeric_limits<int>::max(), c_MaxLevel, "Level_" + std::to_string(c_MaxLevel + 1),
-         c_MaxLevel, 12, true},
+        {std::numeric_limits<int>::max(), c_MaxLevel, "Level_" + std::to_string(c_MaxLevel + 1), c_MaxLevel,
+         12, true},
     };
     BaseTemplate::LevelingInts keepLast;
     keepLast.LowerStepLevel = 3;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/leveling/kv_level_manager.h"
 #include "framework/framework_fixture.h"
+#include "framework/leveling/kv_level_manager.h"
 #include "platform/core/game_time.h"
 
 namespace mw::test {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "framework/framework_fixture.h"
 #include "framework/pipeline/advanced_entry_loader.h"
 #include "framework/pipeline/kv_entry_loader.h"
 #include "framework/pipeline/level_pipeline.h"
 #include "framework/pipeline/level_scene_loading.h"
 #include "framework/pipeline/return_reminder.h"
 #include "framework/remote/remote.h"
-#include "framework/framework_fixture.h"
 #include "platform/services/remote_config.h"
 
 namespace mw::test {

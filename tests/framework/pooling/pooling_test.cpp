@@ -54,7 +54,8 @@ TEST_F(PoolingTest, PoolOfThreeServesNamedInstancesAndGrowsOnlyWhenExtensible) {
         if (extensible) {
             ASSERT_NE(fourth, nullptr);
             EXPECT_EQ(fourth->Name(), "3");
-            EXPECT_TRUE(log.Contains("No free instance available in pool : grows, but pool is extensible > capacity increased."));
+            EXPECT_TRUE(log.Contains(
+                "No free instance available in pool : grows, but pool is extensible > capacity increased."));
         } else {
             EXPECT_EQ(fourth, nullptr);
             EXPECT_EQ(log.Count(LogLevel::Warning, "No free instance available in pool : fixed"), 1u);
@@ -102,7 +103,8 @@ TEST_F(PoolingTest, DeletedPoolDestroysItsFreeInstancesAndKeepsItsName) {
     EXPECT_EQ(pools->GetInstance("p"), nullptr);
     EXPECT_FALSE(pools->CreatePool("p", model, 3, true));
     EXPECT_TRUE(log.Contains("The pool \"p\" does not exist or has been deleted."));
-    EXPECT_TRUE(log.Contains("A pool with this identifier already exists : p, creation of the pool canceled."));
+    EXPECT_TRUE(
+        log.Contains("A pool with this identifier already exists : p, creation of the pool canceled."));
 }
 
 TEST_F(PoolingTest, InstanceDestroyedBehindThePoolsBackIsDropped) {
@@ -121,7 +123,8 @@ TEST_F(PoolingTest, DelayedRecycleResetsThenFreesAfterItsDelay) {
     SceneObject* o = pools->GetInstance("p");
     auto& recycle = o->AddComponent<DelayedPoolRecycle>();
     int resets = 0;
-    recycle.Init("p", [&] { ++resets; }, 0);
+    recycle.Init(
+        "p", [&] { ++resets; }, 0);
     EXPECT_FLOAT_EQ(recycle.FinalRecycleDelay(), 3) << "a delay of 0 takes the default";
     StepSeconds(2.9);
     EXPECT_TRUE(o->ActiveSelf());

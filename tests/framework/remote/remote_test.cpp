@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "framework/framework_fixture.h"
 #include "framework/remote/publisher_values.h"
 #include "framework/remote/remote.h"
-#include "framework/framework_fixture.h"
 #include "platform/services/remote_config.h"
 
 namespace mw::test {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "framework/framework_fixture.h"
 #include "framework/state/global_state_manager.h"
 #include "framework/state/mono_singleton.h"
-#include "framework/framework_fixture.h"
 
 namespace mw::test {
 namespace {

@@ -57,8 +57,10 @@ TEST_F(DebugPanelTest, TabsHoldOneWidgetPerTaggedFieldInTypeOrder) {
         EXPECT_EQ(tabs[i]->fields.size(), expected[i].second) << expected[i].first;
     }
     EXPECT_EQ(tabs[0]->fields.front()->FieldName(), "TimeScale");
-    EXPECT_NE(dynamic_cast<DebugPanelFieldVector3*>(panel->FindField("Gravity")), nullptr) << "three float gauges";
-    EXPECT_TRUE(log.Contains("Found field to debug: TimeScale (Type: float) - Category: Physic - Display Name: "));
+    EXPECT_NE(dynamic_cast<DebugPanelFieldVector3*>(panel->FindField("Gravity")), nullptr)
+        << "three float gauges";
+    EXPECT_TRUE(
+        log.Contains("Found field to debug: TimeScale (Type: float) - Category: Physic - Display Name: "));
     EXPECT_EQ(panel->OpenedCategory(), "Physic");
 }
 
@@ -109,7 +111,8 @@ TEST_F(DebugPanelTest, ToggleButtonExistsOnlyInDevelopmentBuilds) {
         BuildFlavour::SetDevelopment(dev);
         Step(2);
         bool drawn = false;
-        for (const DevGuiItem& item : DevGui::LastFrameItems()) drawn |= item.text == LevelVariablesDebugPanel::kToggleText;
+        for (const DevGuiItem& item : DevGui::LastFrameItems())
+            drawn |= item.text == LevelVariablesDebugPanel::kToggleText;
         EXPECT_EQ(drawn, dev);
         DevGui::PressButton(LevelVariablesDebugPanel::kToggleText);
         Step();

@@ -65,8 +65,9 @@ TEST_F(DriverLinesTest, AnyExceptionInACommandBecomesAnErrorAnswer) {
         if (r.contains("int")) throw 42;
         throw std::out_of_range("index 9 of 3");
     });
-    for (const char* line : {R"({"cmd": "test_throws", "id": 5})", R"({"cmd": "test_throws", "bad_alloc": 1})",
-                             R"({"cmd": "test_throws", "int": 1})"}) {
+    for (const char* line :
+         {R"({"cmd": "test_throws", "id": 5})", R"({"cmd": "test_throws", "bad_alloc": 1})",
+          R"({"cmd": "test_throws", "int": 1})"}) {
         const nlohmann::json a = Answer(line);
         EXPECT_EQ(a.value("ok", true), false) << line;
         EXPECT_TRUE(a.contains("error")) << line;

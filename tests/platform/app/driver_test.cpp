@@ -45,7 +45,7 @@ this is not json
     EXPECT_EQ(a[0]["scene"]["buildIndex"], 0);
     EXPECT_EQ(a[2]["value"], 4);
     EXPECT_EQ(a[3]["value"], "");  // read with another type: the default
-    EXPECT_EQ(a[4]["frame"], 31);   // the entry load ran one frame before the script
+    EXPECT_EQ(a[4]["frame"], 31);  // the entry load ran one frame before the script
     // Still in the entry scene: the publisher SDK, ready after 1 s, has the first level loaded.
     EXPECT_EQ(a[5]["frame"], 46);
     EXPECT_EQ(a[7]["value"], nlohmann::json({1.0, 2.0, 3.0}));
@@ -64,7 +64,8 @@ this is not json
 
 TEST(AutomationDriverTest, HeadlessRunStopsAfterTheGivenFrames) {
     TempDir dir;
-    EXPECT_EQ(RunExecutable("--headless --frames 10 --data-dir " + (dir.Path() / "data").string()).exitCode, 0);
+    EXPECT_EQ(RunExecutable("--headless --frames 10 --data-dir " + (dir.Path() / "data").string()).exitCode,
+              0);
     EXPECT_NE(RunExecutable("--frames nope").exitCode, 0);
 }
 

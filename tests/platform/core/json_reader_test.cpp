@@ -13,7 +13,8 @@ namespace mw::test {
 namespace {
 
 std::string Nested(int depth, const std::string& inner = "0") {
-    return std::string(static_cast<std::size_t>(depth), '[') + inner + std::string(static_cast<std::size_t>(depth), ']');
+    return std::string(static_cast<std::size_t>(depth), '[') + inner +
+           std::string(static_cast<std::size_t>(depth), ']');
 }
 
 TEST(JsonReaderTest, RefusesDeepNestingAndOverflowingNumbersWithAReason) {
@@ -49,7 +50,8 @@ TEST(JsonReaderTest, CheckedNumbersRefuseWhatDoesNotFit) {
     EXPECT_EQ(CheckedNumber<int>(parse("-2147483648")), std::numeric_limits<int>::min());
     EXPECT_EQ(CheckedNumber<int>(parse("4.0")), 4);
     EXPECT_EQ(CheckedNumber<unsigned char>(parse("255")), 255);
-    for (const char* bad : {"2147483648", "4294967297", "-2147483649", "1e18", "1.5e105", "3.7", "true", "\"3\""})
+    for (const char* bad :
+         {"2147483648", "4294967297", "-2147483649", "1e18", "1.5e105", "3.7", "true", "\"3\""})
         EXPECT_FALSE(CheckedNumber<int>(parse(bad))) << bad;
     EXPECT_FALSE(CheckedNumber<unsigned>(parse("-1")));
     EXPECT_FALSE(CheckedNumber<long>(parse("9.3e18")));

@@ -23,7 +23,7 @@ struct Step {
 
 class Palette : public DataAsset {
     MW_ASSET(Palette, DataAsset)
-public:
+  public:
     static void Describe(TypeBuilder<Palette>& t) {
         t.Field("tint", &Palette::tint);
         t.Field("steps", &Palette::steps);
@@ -34,7 +34,7 @@ public:
 
 class Holder : public Component {
     MW_COMPONENT(Holder, Component)
-public:
+  public:
     static void Describe(TypeBuilder<Holder>& t) {
         t.Field("speed", &Holder::speed).Tag(DebugPanel{"Physic", "Speed"}).Range(0, 20);
         t.Field("hue", &Holder::hue);
@@ -62,7 +62,7 @@ public:
 };
 class FastHolder : public Holder {
     MW_COMPONENT(FastHolder, Holder)
-public:
+  public:
     static void Describe(TypeBuilder<FastHolder>& t) { t.Field("boost", &FastHolder::boost); }
     float boost = 2;
 };
@@ -81,7 +81,7 @@ namespace mw::test {
 namespace {
 
 class LoadingTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override { RegisterTypes<Holder, FastHolder, Palette, Recorder>(); }
     Scene& Load(const nlohmann::json& doc) {
         Scene& s = engine->CreateScene("Loaded");
@@ -91,25 +91,25 @@ protected:
 };
 
 TEST_F(LoadingTest, FieldsAndReferencesAreSetBeforeCreation) {
-    assets.WriteJson("data/warm.asset.json",
-                     {{"type", "Palette"}, {"tint", "#FF8000"}, {"steps", {{{"count", 2}}, {{"count", 5}, {"weight", 0.5}}}}});
+    assets.WriteJson("data/warm.asset.json", {{"type", "Palette"},
+                                              {"tint", "#FF8000"},
+                                              {"steps", {{{"count", 2}}, {{"count", 5}, {"weight", 0.5}}}}});
     assets.WriteJson("prefabs/ball.prefab.json", {{"name", "Ball"}});
-    Scene& s = Load({{"objects",
-                      {{{"name", "A"},
-                        {"position", {1, 2, 0}},
-                        {"components",
-                         {{{"type", "FastHolder"},
-                           {"speed", 7.5},
-                           {"boost", 4},
-                           {"hue", "Yellow"},
-                           {"target", {{"ref", "B/Inner"}}},
-                           {"peer", {{"ref", "B"}, {"component", "Holder"}}},
-                           {"palette", {{"asset", "data/warm"}}},
-                           {"spawn", {{"asset", "prefabs/ball"}}},
-                           {"names", {"x", "y"}}}}}},
-                       {{"name", "B"},
-                        {"components", {{{"type", "Holder"}}}},
-                        {"children", {{{"name", "Inner"}}}}}}}});
+    Scene& s = Load(
+        {{"objects",
+          {{{"name", "A"},
+            {"position", {1, 2, 0}},
+            {"components",
+             {{{"type", "FastHolder"},
+               {"speed", 7.5},
+               {"boost", 4},
+               {"hue", "Yellow"},
+               {"target", {{"ref", "B/Inner"}}},
+               {"peer", {{"ref", "B"}, {"component", "Holder"}}},
+               {"palette", {{"asset", "data/warm"}}},
+               {"spawn", {{"asset", "prefabs/ball"}}},
+               {"names", {"x", "y"}}}}}},
+           {{"name", "B"}, {"components", {{{"type", "Holder"}}}}, {"children", {{{"name", "Inner"}}}}}}}});
     auto* h = s.Find("A")->GetComponent<FastHolder>();
     ASSERT_NE(h, nullptr);
     EXPECT_FLOAT_EQ(h->speedAtCreate, 7.5f);
@@ -124,7 +124,8 @@ TEST_F(LoadingTest, FieldsAndReferencesAreSetBeforeCreation) {
     EXPECT_FLOAT_EQ(h->palette->steps[1].weight, 0.5f);
     ASSERT_TRUE(h->spawn);
     EXPECT_EQ(h->names, (std::vector<std::string>{"x", "y"}));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(s.Find("A")->GetTransform().Position(), glm::vec3(1, 2, 0), 1e-6f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(s.Find("A")->GetTransform().Position(), glm::vec3(1, 2, 0), 1e-6f)));
 
     // Tags are readable at run time; inherited fields come first.
     const TypeInfo* info = TypeRegistry::Global().Find("FastHolder");
@@ -175,12 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"wrong type", {{"type", "Holder"}, {"speed", "fast"}}, "A.Holder.speed: expected a number"},
         BadCase{"bad enum name", {{"type", "Holder"}, {"hue", "Green"}}, "A.Holder.hue: unknown value"},
         BadCase{"unknown type", {{"type", "Wobbler"}}, "unknown component type \"Wobbler\""},
-        BadCase{"dangling ref", {{"type", "Holder"}, {"target", {{"ref", "Nope/Gone"}}}}, "dangling reference"},
+        BadCase{
+            "dangling ref", {{"type", "Holder"}, {"target", {{"ref", "Nope/Gone"}}}}, "dangling reference"},
         BadCase{"missing asset", {{"type", "Holder"}, {"palette", {{"asset", "data/none"}}}}, "palette"},
         BadCase{"unknown field", {{"type", "Holder"}, {"sped", 2}}, "A.Holder.sped: unknown field"},
         // Numbers that a plain cast would wrap, truncate or turn into undefined behaviour.
-        BadCase{"int too big", {{"type", "Holder"}, {"lives", 1e18}}, "A.Holder.lives: expected a whole number"},
-        BadCase{"int wraps", {{"type", "Holder"}, {"lives", 4294967297LL}}, "A.Holder.lives: expected a whole"},
+        BadCase{
+            "int too big", {{"type", "Holder"}, {"lives", 1e18}}, "A.Holder.lives: expected a whole number"},
+        BadCase{
+            "int wraps", {{"type", "Holder"}, {"lives", 4294967297LL}}, "A.Holder.lives: expected a whole"},
         BadCase{"int far out", {{"type", "Holder"}, {"lives", 1.5e105}}, "A.Holder.lives: expected a whole"},
         BadCase{"int fraction", {{"type", "Holder"}, {"lives", 2.5}}, "A.Holder.lives: expected a whole"},
         BadCase{"float too big", {{"type", "Holder"}, {"speed", 1e300}}, "A.Holder.speed: expected a finite"},

@@ -429,8 +429,10 @@ TEST_F(PreferenceStoreFiles, AnyReadFailureTriesThePreviousCopyAndKeepsTheDamage
 
 TEST_F(PreferenceStoreFiles, WhenBothCopiesAreDamagedTheReadableValuesAreRecoveredAndBothKept) {
     // Cut short in the middle of the last value, as a full disk leaves a file.
-    const std::string primary = R"({"values": {"Currency": {"i": 450}, "LEVEL_ID": {"i": 12}, "skin": {"s": "re)";
-    const std::string backup = R"({"values": {"Currency": {"i": 300}, "LEVEL_ID": {"i": 11}, "allow_haptics": {"i": 0}, "x)";
+    const std::string primary =
+        R"({"values": {"Currency": {"i": 450}, "LEVEL_ID": {"i": 12}, "skin": {"s": "re)";
+    const std::string backup =
+        R"({"values": {"Currency": {"i": 300}, "LEVEL_ID": {"i": 11}, "allow_haptics": {"i": 0}, "x)";
     WriteText(File(), primary);
     WriteText(Backup(), backup);
     {
@@ -511,11 +513,11 @@ TEST_F(PreferenceStoreFiles, SavesInTheOrderThatSurvivesAPowerCut) {
     ASSERT_TRUE(store.Flush());
     // The new data is on the disk before any name points at it, the backup is replaced by a rename of a
     // second name for the current file, and the folder is synced once the names are final.
-    EXPECT_EQ(ops.calls, (std::vector<std::string>{
-                             "create folders", "create prefs.json.tmp", "write", "sync", "close",
-                             "remove prefs.json.bak.tmp", "link prefs.json prefs.json.bak.tmp",
-                             "rename prefs.json.bak.tmp prefs.json.bak", "rename prefs.json.tmp prefs.json",
-                             "sync folder"}));
+    EXPECT_EQ(ops.calls,
+              (std::vector<std::string>{"create folders", "create prefs.json.tmp", "write", "sync", "close",
+                                        "remove prefs.json.bak.tmp", "link prefs.json prefs.json.bak.tmp",
+                                        "rename prefs.json.bak.tmp prefs.json.bak",
+                                        "rename prefs.json.tmp prefs.json", "sync folder"}));
 }
 
 TEST_F(PreferenceStoreFiles, APowerCutAtAnyStepOfASaveLeavesTheOldOrTheNewValues) {

@@ -20,21 +20,18 @@ TEST(CapturePathTest, RefusesNamesThatWouldWriteAnotherFileOrLeaveTheFolder) {
         std::string name;
         bool accepted;
     } cases[] = {
-        {"shots/frame.png", true},
-        {"frame.png", true},
-        {std::string("victim.txt\0.png", 15), false},
-        {"link/escaped.png", false},
-        {"dangling.png", false},
-        {"../frame.png", false},
-        {"/tmp/frame.png", false},
-        {"frame.txt", false},
+        {"shots/frame.png", true},   {"frame.png", true},     {std::string("victim.txt\0.png", 15), false},
+        {"link/escaped.png", false}, {"dangling.png", false}, {"../frame.png", false},
+        {"/tmp/frame.png", false},   {"frame.txt", false},
     };
     for (const auto& c : cases) {
         LogCapture log;
         const auto path = Capture::SafeOutputPath(c.name, root.Path());
         EXPECT_EQ(path.has_value(), c.accepted) << c.name;
-        if (path) EXPECT_EQ(*path, fs::canonical(root.Path()) / c.name);
-        else EXPECT_EQ(log.Count(LogLevel::Error, "Capture : refused file"), 1u) << c.name;
+        if (path)
+            EXPECT_EQ(*path, fs::canonical(root.Path()) / c.name);
+        else
+            EXPECT_EQ(log.Count(LogLevel::Error, "Capture : refused file"), 1u) << c.name;
     }
 }
 

@@ -148,7 +148,8 @@ TEST(JsonLinesFileTest, AfterAFullDiskTheKeptLinesAreWrittenInOrderOnceSpaceRetu
     std::filesystem::create_symlink(real, file);
     lines.Append({{"n", 3}});
     EXPECT_EQ(lines.PendingLines(), 0u);
-    EXPECT_EQ(Lines(real), (std::vector<std::string>{R"({"n":0})", R"({"n":1})", R"({"n":2})", R"({"n":3})"}));
+    EXPECT_EQ(Lines(real),
+              (std::vector<std::string>{R"({"n":0})", R"({"n":1})", R"({"n":2})", R"({"n":3})"}));
     EXPECT_EQ(log.Count(LogLevel::Info, "appending again, wrote 4 kept lines"), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 1u);
 }

@@ -231,8 +231,8 @@ TEST_F(PurchasingTest, UnreadableStoreFileIsSetAsideWithAnError) {
 
 TEST_F(PurchasingTest, ADamagedStoreFileFallsBackToThePreviousCopyAndLosesNoOwnedItem) {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
-    for (const std::string& damaged : {std::string("{\"receipts\": [{\"product\": \"no_"), deep,
-                                       "{\"receipts\": " + deep + "}"}) {
+    for (const std::string& damaged :
+         {std::string("{\"receipts\": [{\"product\": \"no_"), deep, "{\"receipts\": " + deep + "}"}) {
         std::filesystem::remove_all(data.Path());
         std::filesystem::create_directories(data.Path());
         data.Write("purchases.json.bak",

@@ -33,23 +33,22 @@ class CameraRigsTest : public test::EngineTest {
 
     // A focus rig between z -10 (zoom 0) and z -60 (zoom 1) on points at (+-x, 0, 0).
     CameraAutoFocus& Focus(float x, bool keep, float zoom) {
-        const json scene = {
-            {"objects",
-             {{{"name", "Cam"}, {"components", {{{"type", "Camera"}, {"FieldOfView", 60}}}}},
-              {{"name", "Pose"}},
-              {{"name", "Close"}, {"position", {0, 0, -10}}},
-              {{"name", "Far"}, {"position", {0, 0, -60}}},
-              {{"name", "Rig"},
-               {"components",
-                {{{"type", "CameraBounds"}, {"_boundsObject", {{-x, 0, 0}, {x, 0, 0}}}},
-                 {{"type", "CameraAutoFocus"},
-                  {"_bounds", {{"ref", "Rig"}, {"component", "CameraBounds"}}},
-                  {"_cam", {{"ref", "Cam"}, {"component", "Camera"}}},
-                  {"_camTransform", {{"ref", "Pose"}}},
-                  {"_closeCamTransform", {{"ref", "Close"}}},
-                  {"_largeCamTransform", {{"ref", "Far"}}},
-                  {"_keepValueBetweenLevels", keep},
-                  {"_cameraZoomAdvancement", zoom}}}}}}}};
+        const json scene = {{"objects",
+                             {{{"name", "Cam"}, {"components", {{{"type", "Camera"}, {"FieldOfView", 60}}}}},
+                              {{"name", "Pose"}},
+                              {{"name", "Close"}, {"position", {0, 0, -10}}},
+                              {{"name", "Far"}, {"position", {0, 0, -60}}},
+                              {{"name", "Rig"},
+                               {"components",
+                                {{{"type", "CameraBounds"}, {"_boundsObject", {{-x, 0, 0}, {x, 0, 0}}}},
+                                 {{"type", "CameraAutoFocus"},
+                                  {"_bounds", {{"ref", "Rig"}, {"component", "CameraBounds"}}},
+                                  {"_cam", {{"ref", "Cam"}, {"component", "Camera"}}},
+                                  {"_camTransform", {{"ref", "Pose"}}},
+                                  {"_closeCamTransform", {{"ref", "Close"}}},
+                                  {"_largeCamTransform", {{"ref", "Far"}}},
+                                  {"_keepValueBetweenLevels", keep},
+                                  {"_cameraZoomAdvancement", zoom}}}}}}}};
         SceneLoader::LoadInto(*engine, TestScene(), scene, "focus.scene.json");
         return *TestScene().Find("Rig")->GetComponent<CameraAutoFocus>();
     }
@@ -66,7 +65,8 @@ TEST_F(CameraRigsTest, PointsAlreadyInViewSettleAtOnceAndTheZoomIsStored) {
     Step(6);
     EXPECT_TRUE(focus.Done());
     EXPECT_FLOAT_EQ(engine->Prefs().GetFloat("last_cam_zoom", -1), 0.25f);
-    EXPECT_NEAR(TestScene().Find("Pose")->GetTransform().Position().z, -22.5f, 1e-3f) << "the pose of that zoom";
+    EXPECT_NEAR(TestScene().Find("Pose")->GetTransform().Position().z, -22.5f, 1e-3f)
+        << "the pose of that zoom";
 }
 
 TEST_F(CameraRigsTest, WideBoardZoomsOutUntilItFitsTheMargins) {
@@ -82,16 +82,16 @@ TEST_F(CameraRigsTest, WideBoardZoomsOutUntilItFitsTheMargins) {
 }
 
 TEST_F(CameraRigsTest, SwitcherKeepsOneCameraAndRefusesAnUnknownIndex) {
-    const json scene = {
-        {"objects",
-         {{{"name", "A"}, {"components", {{{"type", "VirtualCamera"}}}}},
-          {{"name", "B"}, {"components", {{{"type", "VirtualCamera"}}}}},
-          {{"name", "Switcher"},
-           {"components",
-            {{{"type", "CameraSwitcher"},
-              {"_cameras",
-               {{{"ref", "A"}, {"component", "VirtualCamera"}}, {{"ref", "B"}, {"component", "VirtualCamera"}}}},
-              {"_currentCamIndex", 1}}}}}}}};
+    const json scene = {{"objects",
+                         {{{"name", "A"}, {"components", {{{"type", "VirtualCamera"}}}}},
+                          {{"name", "B"}, {"components", {{{"type", "VirtualCamera"}}}}},
+                          {{"name", "Switcher"},
+                           {"components",
+                            {{{"type", "CameraSwitcher"},
+                              {"_cameras",
+                               {{{"ref", "A"}, {"component", "VirtualCamera"}},
+                                {{"ref", "B"}, {"component", "VirtualCamera"}}}},
+                              {"_currentCamIndex", 1}}}}}}}};
     SceneLoader::LoadInto(*engine, TestScene(), scene, "switch.scene.json");
     SceneObject& a = *TestScene().Find("A");
     SceneObject& b = *TestScene().Find("B");
@@ -132,9 +132,11 @@ TEST_F(CameraRigsTest, FollowRigHeadsForTheDistanceOfItsSpeedFactor) {
 
 TEST(ResolutionScalerTest, ScaleFollowsTheAspectUpToTheCap) {
     const glm::vec2 reference{1920, 1080};
-    EXPECT_NEAR(ResolutionScaler::ScaleFactor(0.5625f, reference), 0.55f / 0.5625f, 1e-5f) << "capped at 0.55";
+    EXPECT_NEAR(ResolutionScaler::ScaleFactor(0.5625f, reference), 0.55f / 0.5625f, 1e-5f)
+        << "capped at 0.55";
     EXPECT_NEAR(ResolutionScaler::ScaleFactor(0.45f, reference), 0.8f, 1e-5f);
-    EXPECT_FLOAT_EQ(ResolutionScaler::ScaleFactor(0.45f, {0, 1080}), 1) << "a broken reference keeps the scale";
+    EXPECT_FLOAT_EQ(ResolutionScaler::ScaleFactor(0.45f, {0, 1080}), 1)
+        << "a broken reference keeps the scale";
 }
 
 }  // namespace

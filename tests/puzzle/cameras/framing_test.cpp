@@ -31,7 +31,8 @@ struct Aspect {
 };
 
 // 9:21 (the tallest phones) to 3:4 (tablets).
-constexpr Aspect kAspects[] = {{"9x21", 900, 2100}, {"9x19_5", 900, 1950}, {"9x16", 900, 1600}, {"3x4", 1200, 1600}};
+constexpr Aspect kAspects[] = {
+    {"9x21", 900, 2100}, {"9x19_5", 900, 1950}, {"9x16", 900, 1600}, {"3x4", 1200, 1600}};
 
 std::vector<std::string> ShippedLevels() {
     Engine engine(MW_ASSET_ROOT);

@@ -16,7 +16,8 @@ class PooledEffectsTest : public PiecesTest {
     PooledEffectsTest() { pools = &engine->CreateObject("Pools").AddComponent<PoolingManager>(); }
 
     std::size_t PoolCount() const {
-        const auto* pool = pools->FindPool(PooledEffects::PoolName(*Resources::LoadPrefab("collision_feedback")));
+        const auto* pool =
+            pools->FindPool(PooledEffects::PoolName(*Resources::LoadPrefab("collision_feedback")));
         return pool ? pool->FreeStack.size() + pool->ActiveList.size() : 0;
     }
 
@@ -31,7 +32,8 @@ TEST_F(PooledEffectsTest, PlayedOutSparksAreReusedWithTheirNewPlaceAndBurst) {
     ASSERT_NE(first, nullptr);
     Ref<SceneObject> firstRef(first);
     m.SpawnParticle({-1, 0, 0}, 1);
-    EXPECT_EQ(pools->FindPool(PooledEffects::PoolName(*Resources::LoadPrefab("collision_feedback")))->ActiveList.size(),
+    EXPECT_EQ(pools->FindPool(PooledEffects::PoolName(*Resources::LoadPrefab("collision_feedback")))
+                  ->ActiveList.size(),
               2u)
         << "a live effect is not handed out twice";
     Frames(3);
@@ -61,7 +63,8 @@ TEST_F(PooledEffectsTest, SteadySparksNeedNoNewObjects) {
         m.SpawnParticle({0, 0, 0}, 1);
         Seconds(0.25);
     }
-    EXPECT_EQ(PoolCount(), static_cast<std::size_t>(PooledEffects::kPoolSize)) << "four at most alive at once";
+    EXPECT_EQ(PoolCount(), static_cast<std::size_t>(PooledEffects::kPoolSize))
+        << "four at most alive at once";
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ TEST(SnapableTest, CoordinatesGoToTheNearestMultipleAndTiesToTheEvenOne) {
     struct Case {
         float v, step, snapped;
     };
-    for (Case c : {Case{0.75f, 0.5f, 1.0f}, Case{0.25f, 0.5f, 0.0f}, Case{1.25f, 0.5f, 1.0f}, Case{-0.75f, 0.5f, -1.0f},
-                   Case{0.6f, 0.5f, 0.5f}, Case{0.3f, 0, 0.3f}})
+    for (Case c : {Case{0.75f, 0.5f, 1.0f}, Case{0.25f, 0.5f, 0.0f}, Case{1.25f, 0.5f, 1.0f},
+                   Case{-0.75f, 0.5f, -1.0f}, Case{0.6f, 0.5f, 0.5f}, Case{0.3f, 0, 0.3f}})
         EXPECT_FLOAT_EQ(Snapable::SnapCoordinate(c.v, c.step), c.snapped) << c.v << " by " << c.step;
 }
 
@@ -31,7 +31,8 @@ json Connector(const std::string& name, const glm::vec3& at) {
     return {{"name", name},
             {"layer", Module::kSnapPointsLayer},
             {"position", {at.x, at.y, at.z}},
-            {"components", {{{"type", "SphereCollider"}, {"Radius", 0.1}, {"IsTrigger", true}}, {{"type", "SnapPoint"}}}}};
+            {"components",
+             {{{"type", "SphereCollider"}, {"Radius", 0.1}, {"IsTrigger", true}}, {{"type", "SnapPoint"}}}}};
 }
 
 class LevelSnapperTest : public EngineTest {
@@ -43,7 +44,9 @@ class LevelSnapperTest : public EngineTest {
         assets.WriteJson(
             "scenes/snap.scene.json",
             {{"objects",
-              {{{"name", "A"}, {"components", {{{"type", "Module"}}}}, {"children", {Connector("A_top", {0, 1, 0})}}},
+              {{{"name", "A"},
+                {"components", {{{"type", "Module"}}}},
+                {"children", {Connector("A_top", {0, 1, 0})}}},
                {{"name", "B"},
                 {"position", {0.05, 1.6, 0}},
                 {"components", {{{"type", "Module"}}}},

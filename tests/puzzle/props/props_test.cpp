@@ -6,6 +6,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
+#include "platform/tween/tween.h"
 #include "puzzle/marbles/coin_marble.h"
 #include "puzzle/marbles/pieces_fixture.h"
 #include "puzzle/props/animate_on_trigger.h"
@@ -17,7 +18,6 @@
 #include "puzzle/props/reset_rigidbody_center.h"
 #include "puzzle/props/shake_object.h"
 #include "puzzle/props/smart_raycaster.h"
-#include "platform/tween/tween.h"
 
 namespace mw::test {
 namespace {
@@ -49,12 +49,13 @@ class PropsTest : public PiecesTest {
     PropsTest() {
         RegisterPropTypes();
         assets.WriteJson("anim/ride.asset.json", SlideController("Seat", 0.3f));
-        assets.WriteJson("prefabs/chariot.prefab.json",
-                         {{"name", "chariot"},
-                          {"components",
-                           {{{"type", "Animator"}, {"Controller", {{"asset", "anim/ride"}}}},
-                            {{"type", "AnimationChariot"}, {"EndForce", {5, 0, 0}}, {"_seat", {{"ref", "Seat"}}}}}},
-                          {"children", {{{"name", "Seat"}}}}});
+        assets.WriteJson(
+            "prefabs/chariot.prefab.json",
+            {{"name", "chariot"},
+             {"components",
+              {{{"type", "Animator"}, {"Controller", {{"asset", "anim/ride"}}}},
+               {{"type", "AnimationChariot"}, {"EndForce", {5, 0, 0}}, {"_seat", {{"ref", "Seat"}}}}}},
+             {"children", {{{"name", "Seat"}}}}});
     }
 
     AnimationStarter& Starter(int validCount) {
@@ -160,7 +161,9 @@ struct LockCase {
 };
 // Without it gtest prints the raw bytes, padding included, and the test's listed name changes from
 // one discovery to the next.
-void PrintTo(const LockCase& c, std::ostream* os) { *os << c.degrees << (c.locks ? " locks" : " stays free"); }
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.degrees << (c.locks ? " locks" : " stays free");
+}
 
 class LockAngle : public PropsTest, public ::testing::WithParamInterface<LockCase> {};
 
@@ -196,7 +199,9 @@ TEST_P(LockAngle, PartLocksOnlyWithinFifteenDegreesAndThenStaysPut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Props, LockAngle, ::testing::Values(LockCase{20, false}, LockCase{14, true}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.degrees)); });
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.degrees));
+                         });
 
 TEST_F(PropsTest, PulserPlaysItsCyclesAndStopsAtRest) {
     SceneObject& o = engine->CreateObject("Pulse");

@@ -32,6 +32,7 @@ class FakeShop : public Component, public IShopPanel {
     MW_COMPONENT(FakeShop, Component)
   public:
     bool IsOpen() const override { return open; }
+    void Open() override { open = true; }
     bool open = true;
 };
 

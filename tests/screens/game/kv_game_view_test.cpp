@@ -72,7 +72,9 @@ struct RowCase {
 };
 // gtest would print the raw bytes (the vector's pointer among them), so the listed name would change
 // from one test discovery to the next.
-void PrintTo(const RowCase& c, std::ostream* os) { *os << c.stops << " stops"; }
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.stops << " stops";
+}
 
 class SlotRowTest : public GameViewTest, public ::testing::WithParamInterface<RowCase> {};
 
