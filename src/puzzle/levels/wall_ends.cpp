@@ -17,6 +17,18 @@ void WallEnds::OnCreate() {
     PlaceEnds();
 }
 
+namespace {
+
+// An end already in place is left untouched, so a piece whose box keeps its authored size has no
+// pose change to push to the physics world and steps exactly as before.
+void PlaceOnAxis(Transform* end, float y) {
+    if (!end) return;
+    const glm::vec3 p = end->LocalPosition();
+    if (p.y != y) end->SetLocalPosition({p.x, y, p.z});
+}
+
+}  // namespace
+
 void WallEnds::PlaceEnds() {
     const BoxCollider* box = GetComponent<BoxCollider>();
     if (!box) {
@@ -25,9 +37,8 @@ void WallEnds::PlaceEnds() {
     }
     const float half = box->Size().y * 0.5f;
     const float y = box->Center().y;
-    if (Transform* top = _top.Get()) top->SetLocalPosition({top->LocalPosition().x, y + half, top->LocalPosition().z});
-    if (Transform* bottom = _bottom.Get())
-        bottom->SetLocalPosition({bottom->LocalPosition().x, y - half, bottom->LocalPosition().z});
+    PlaceOnAxis(_top.Get(), y + half);
+    PlaceOnAxis(_bottom.Get(), y - half);
 }
 
 }  // namespace mw
