@@ -198,17 +198,19 @@ TEST_F(LevelKitTest, SolidCollidersStandAcrossTheBoardPlane) {
 TEST_F(LevelKitTest, AWallResizedByASceneOverrideEndsWhereItsBoxEnds) {
     TempDir dir;
     auto ball = [](const char* name, float x) {
-        return nlohmann::json{{"name", name},
-                              {"position", {x, 1.5, 0}},
-                              {"components", {{{"type", "RigidBody"}}, {{"type", "SphereCollider"}, {"Radius", 0.15}}}}};
+        return nlohmann::json{
+            {"name", name},
+            {"position", {x, 1.5, 0}},
+            {"components", {{{"type", "RigidBody"}}, {{"type", "SphereCollider"}, {"Radius", 0.15}}}}};
     };
     const nlohmann::json floor = {{"prefab", "prefabs/wall_short"},
                                   {"name", "Floor"},
                                   {"rotation", {0, 0, 90}},
-                                  {"overrides", {{"", {{"BoxCollider", {{"Size", {0.5, 1.5, 2}}}}}},
-                                                 {"Block", {{"scale", {0.5, 1.5, 2}}}},
-                                                 {"Top", {{"position", {0, 0.75, 0}}}},
-                                                 {"Bottom", {{"position", {0, -0.75, 0}}}}}}};
+                                  {"overrides",
+                                   {{"", {{"BoxCollider", {{"Size", {0.5, 1.5, 2}}}}}},
+                                    {"Block", {{"scale", {0.5, 1.5, 2}}}},
+                                    {"Top", {{"position", {0, 0.75, 0}}}},
+                                    {"Bottom", {{"position", {0, -0.75, 0}}}}}}};
     dir.WriteJson("wall.scene.json", {{"objects", {floor, ball("Past", 1.2f), ball("On", 0.4f)}}});
     const std::string scene = fs::relative(dir.Path() / "wall", fs::path(MW_ASSET_ROOT)).generic_string();
     LogCapture log;

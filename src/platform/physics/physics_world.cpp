@@ -96,8 +96,8 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
 // Bullet integrates a body's rotation from its spin right after solving the contacts; limiting the
 // spin there (not before the step) lets the solver see the true spin and keeps what it leaves in range.
 struct SpinLimitedWorld : btDiscreteDynamicsWorld {
-    SpinLimitedWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
-                     PhysicsWorld::Impl& impl)
+    SpinLimitedWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                     btCollisionConfiguration* c, PhysicsWorld::Impl& impl)
         : btDiscreteDynamicsWorld(d, b, s, c), impl(impl) {}
     void integrateTransforms(btScalar timeStep) override {
         impl.LimitSpins();

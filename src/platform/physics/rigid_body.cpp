@@ -111,7 +111,8 @@ void RigidBody::SetAngularDrag(float drag) {
 
 void RigidBody::SetMaxAngularVelocity(float limit) {
     if (!(limit >= 0) || !std::isfinite(limit)) {
-        Log::Error("RigidBody : the angular velocity limit must be 0 or more (got " + std::to_string(limit) + ")");
+        Log::Error("RigidBody : the angular velocity limit must be 0 or more (got " + std::to_string(limit) +
+                   ")");
         return;
     }
     _maxAngularVelocity = limit;

@@ -14,7 +14,9 @@ void SolutionPress::Describe(TypeBuilder<SolutionPress>& t) {
     t.Field("Time", &SolutionPress::Time).Min(0);
 }
 
-void LevelSolution::Describe(TypeBuilder<LevelSolution>& t) { t.Field("Presses", &LevelSolution::Presses); }
+void LevelSolution::Describe(TypeBuilder<LevelSolution>& t) {
+    t.Field("Presses", &LevelSolution::Presses);
+}
 
 void LevelSolution::OnCreate() {
     if (!std::is_sorted(Presses.begin(), Presses.end(),
@@ -25,6 +27,8 @@ void LevelSolution::OnCreate() {
     }
 }
 
-void RegisterLevelTypes() { RegisterTypes<LevelSolution, WallEnds>(); }
+void RegisterLevelTypes() {
+    RegisterTypes<LevelSolution, WallEnds>();
+}
 
 }  // namespace mw

@@ -72,9 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, RollingOnIncline, ::testing::Values(InclineCase
 // A launch kick spins a marble at 50 to 170 rad/s; its limit must hold from the step that follows,
 // while a limit above rolling speeds leaves rolling without slipping alone (the test above).
 TEST_F(RigidBodyTest, AnAngularVelocityLimitHoldsFromTheNextStep) {
-    const struct {
-        float limit, spin, expected;
-    } cases[] = {{20, 150, 20}, {20, 10, 10}, {0, 150, 150}};
+    const struct { float limit, spin, expected; } cases[] = {{20, 150, 20}, {20, 10, 10}, {0, 150, 150}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         SceneObject& m = Marble("Spun" + std::to_string(c.limit) + "_" + std::to_string(c.spin), {40, 40, 0});
@@ -84,7 +82,8 @@ TEST_F(RigidBodyTest, AnAngularVelocityLimitHoldsFromTheNextStep) {
         Body(m).SetAngularVelocity(glm::normalize(glm::vec3(1, -2, 3)) * c.spin);
         Frames(1);
         EXPECT_NEAR(glm::length(Body(m).AngularVelocity()), c.expected, 1e-3f * c.expected);
-        EXPECT_NEAR(glm::dot(glm::normalize(Body(m).AngularVelocity()), glm::normalize(glm::vec3(1, -2, 3))), 1, 1e-5f)
+        EXPECT_NEAR(glm::dot(glm::normalize(Body(m).AngularVelocity()), glm::normalize(glm::vec3(1, -2, 3))),
+                    1, 1e-5f)
             << "only the size is limited";
         engine->DestroyImmediate(m);
     }
