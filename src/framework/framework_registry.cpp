@@ -18,6 +18,7 @@
 #include "framework/tools/game_state_control_panel.h"
 #include "framework/tools/level_variables_debug_panel.h"
 #include "framework/tools/re_loader.h"
+#include "framework/items/worlds_details.h"
 #include "platform/core/type_registry_impl.h"
 
 namespace mw {
@@ -28,7 +29,7 @@ void RegisterFrameworkTypes() {
                   KVLevelVariable, KVLevelManager, AdvancedEntryLoader, KVEntryLoader, DemoPipeLineTest,
                   Remote, ReLoader, PoolingManager, DelayedPoolRecycle, DelayedDestroy, PooledEffect,
                   LevelVariablesDebugPanel, ItemObject, AmbiantColorsPalette, GameStateControlPanel,
-                  FPSTracker>();
+                  FPSTracker, WorldsDetails>();
 }
 
 }  // namespace mw

@@ -6,7 +6,7 @@
 #include "meta/skins/settings_skin_setter.h"
 #include "meta/worlds/world_unlock.h"
 #include "meta/worlds/worlds_commands.h"
-#include "meta/worlds/worlds_details.h"
+#include "framework/items/worlds_details.h"
 #include "platform/core/command_table.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/type_registry_impl.h"
@@ -34,7 +34,7 @@ void AddSpringMesh() {
 
 void RegisterMetaTypes() {
     RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView,
-                  WorldsDetails, WorldUnlock>();
+                  WorldUnlock>();
     AddSpringMesh();
 }
 

@@ -9,7 +9,7 @@
 #include "framework/roles/meta_panel_roles.h"
 #include "meta/meta_registry.h"
 #include "meta/worlds/world_unlock.h"
-#include "meta/worlds/worlds_details.h"
+#include "framework/items/worlds_details.h"
 #include "platform/prefs/preference_store.h"
 #include "puzzle/rules/level_fixture.h"
 
