@@ -3,6 +3,7 @@
 #include "framework/game_manager/game_manager.h"
 #include "framework/game_manager/ui_manager.h"
 #include "framework/items/item_object.h"
+#include "framework/items/worlds_details.h"
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/leveling/leveling_variables.h"
 #include "framework/pipeline/advanced_entry_loader.h"
@@ -18,7 +19,6 @@
 #include "framework/tools/game_state_control_panel.h"
 #include "framework/tools/level_variables_debug_panel.h"
 #include "framework/tools/re_loader.h"
-#include "framework/items/worlds_details.h"
 #include "platform/core/type_registry_impl.h"
 
 namespace mw {

@@ -94,9 +94,9 @@ void AutoPlayer::AfterFrame() {
             // The success screen appears once the publisher SDK confirms the level (the stored level
             // has moved on by then); continuing earlier would load the same level again.
             // The first continue may open the second panel (or an offer); the next one leaves.
-            if (auto* view = BaseTemplate::SuccessView::Instance(); view && view->IsDisplayed() &&
-                                                                    !view->OnContinue() && _successPresses < 3 &&
-                                                                    inState >= _settings.endPause + 0.5 * _successPresses) {
+            if (auto* view = BaseTemplate::SuccessView::Instance();
+                view && view->IsDisplayed() && !view->OnContinue() && _successPresses < 3 &&
+                inState >= _settings.endPause + 0.5 * _successPresses) {
                 view->OnContinueButton();
                 ++_successPresses;
             }

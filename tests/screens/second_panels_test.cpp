@@ -82,9 +82,10 @@ class SecondPanelsTest : public EngineTest {
                                                       {"ReloadSameScene", true},
                                                       {"BonusScenes", {"scenes/bonus_a", "scenes/bonus_b"}},
                                                       {"BonusSceneOccurenceStep", 5}});
-        assets.WriteJson("data/worlds.asset.json",
-                         {{"type", "WorldsDetails"},
-                          {"Worlds", {{{"WorldLabel", "Meadow"}}, {{"WorldLabel", "Dunes"}}, {{"WorldLabel", "Moon"}}}}});
+        assets.WriteJson(
+            "data/worlds.asset.json",
+            {{"type", "WorldsDetails"},
+             {"Worlds", {{{"WorldLabel", "Meadow"}}, {{"WorldLabel", "Dunes"}}, {{"WorldLabel", "Moon"}}}}});
         engine->SceneLoaded.Subscribe([this](Scene& s) {
             ++loads;
             lastLoaded = s.Path();
@@ -96,19 +97,18 @@ class SecondPanelsTest : public EngineTest {
         json items = json::array();
         for (const char* label : {"ball_default", "ball_a", "ball_b", "ball_c"})
             items.push_back({{"asset", std::string("data/items/") + label}});
-        const json managers = {
-            {"name", "Managers"},
-            {"components",
-             {{{"type", "GlobalStateManager"}},
-              {{"type", "KVLevelManager"},
-               {"m_LevelingVariables", {{"asset", "data/vars"}}},
-               {"ABPipelines", {{{"asset", "data/pipeline"}}}}},
-              {{"type", "UIManager"}},
-              {{"type", "GameManager"}, {"m_UsingVirtualCamera", false}},
-              {{"type", "PanelAds"}},
-              {{"type", "InventoryManager"},
-               {"galleryObjects", items},
-               {"winscreenUnlockableObjects", {items[1], items[2], items[3]}}}}}};
+        const json managers = {{"name", "Managers"},
+                               {"components",
+                                {{{"type", "GlobalStateManager"}},
+                                 {{"type", "KVLevelManager"},
+                                  {"m_LevelingVariables", {{"asset", "data/vars"}}},
+                                  {"ABPipelines", {{{"asset", "data/pipeline"}}}}},
+                                 {{"type", "UIManager"}},
+                                 {{"type", "GameManager"}, {"m_UsingVirtualCamera", false}},
+                                 {{"type", "PanelAds"}},
+                                 {{"type", "InventoryManager"},
+                                  {"galleryObjects", items},
+                                  {"winscreenUnlockableObjects", {items[1], items[2], items[3]}}}}}};
         const json worlds = {
             {"name", "Worlds"},
             {"transform", {{"type", "RectTransform"}}},

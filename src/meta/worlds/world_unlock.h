@@ -13,9 +13,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "framework/items/worlds_details.h"
 #include "framework/roles/meta_panel_roles.h"
 #include "framework/state/mono_singleton.h"
-#include "framework/items/worlds_details.h"
 #include "platform/core/ref.h"
 
 namespace mw {

@@ -95,7 +95,11 @@ void AlternativeSecondWinScreen::FadeIn() {
         Transform& bt = b->GetTransform();
         Tween::Kill(&bt);
         bt.SetLocalScale(glm::vec3(1));
-        Tween::Scale(bt, glm::vec3(1.06f), 0.6f).SetDelay(0.5f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo).SetUnscaled();
+        Tween::Scale(bt, glm::vec3(1.06f), 0.6f)
+            .SetDelay(0.5f)
+            .SetEase(Ease::InOutSine)
+            .SetLoops(-1, LoopType::Yoyo)
+            .SetUnscaled();
     }
 }
 
@@ -140,11 +144,13 @@ void AlternativeSecondWinScreen::RVCallback(bool succeed) {
     }
     PreferenceStore& prefs = engine.Prefs();
     auto* leveling = engine.FindAny<BaseTemplate::ILevelingManager>();
-    AssetRef<BaseTemplate::LevelPipelineScriptable> pipeline = leveling ? leveling->GetLevelPipeline() : nullptr;
-    const int index =
-        pipeline ? BonusSceneIndexFor(CurrentLevel(), prefs.GetInt("bonus_offset", 0), pipeline->BonusSceneOccurenceStep,
-                                      static_cast<int>(pipeline->BonusScenes.size()), pipeline->AreAllBonusScenesPlayed())
-                 : -1;
+    AssetRef<BaseTemplate::LevelPipelineScriptable> pipeline =
+        leveling ? leveling->GetLevelPipeline() : nullptr;
+    const int index = pipeline ? BonusSceneIndexFor(CurrentLevel(), prefs.GetInt("bonus_offset", 0),
+                                                    pipeline->BonusSceneOccurenceStep,
+                                                    static_cast<int>(pipeline->BonusScenes.size()),
+                                                    pipeline->AreAllBonusScenesPlayed())
+                               : -1;
     const std::string path = index >= 0 ? pipeline->GetBonusScenePath(index) : std::string();
     if (path.empty()) {
         // The reward was earned: the player goes on to the next level rather than staying stuck here.
@@ -184,7 +190,8 @@ void KVAlternateSecondScreen::Show() {
     _useGold = DecideGold(prefs.GetInt("GoldSetup", 0), alternate);
     prefs.SetInt("alternate_gold", alternate);
     if (_useGold) {
-        if (Image* banner = TopBanner.Get(); banner && !GoldTopBanner.empty()) banner->SetSpritePath(GoldTopBanner);
+        if (Image* banner = TopBanner.Get(); banner && !GoldTopBanner.empty())
+            banner->SetSpritePath(GoldTopBanner);
         if (Image* picture = LevelImage.Get(); picture && !GoldLevelsSprites.empty()) {
             RandomGenerator pick(static_cast<std::int32_t>(std::floor(Time::Now())));
             picture->SetSpritePath(GoldLevelsSprites[static_cast<std::size_t>(

@@ -54,21 +54,22 @@ void RegisterSecondPanelCommands() {
             WinScreenUnlock* panel = UnlockPanel();
             const auto* list = inventory ? &inventory->WinscreenUnlockableObjects() : nullptr;
             auto labelAt = [&](int i) -> nlohmann::json {
-                if (!list || i < 0 || i >= static_cast<int>(list->size()) || !(*list)[static_cast<std::size_t>(i)])
+                if (!list || i < 0 || i >= static_cast<int>(list->size()) ||
+                    !(*list)[static_cast<std::size_t>(i)])
                     return nullptr;
                 return (*list)[static_cast<std::size_t>(i)]->label;
             };
             const int next = panel ? panel->GetNextObjectIndex() : -1;
             const int tasting = prefs.GetInt("tasting_skin", -1);
-            nlohmann::json out = {
-                {"next", next},
-                {"item", labelAt(next)},
-                {"ratio", next >= 0 && panel ? nlohmann::json(panel->StoredRatio(next)) : nlohmann::json(nullptr)},
-                {"currentWinscreenObject", prefs.GetInt("CurrentWinscreenObject", 0)},
-                {"tasting", tasting},
-                {"lentSkin", labelAt(tasting)},
-                {"skinBeforeTasting", prefs.GetString("skin_before_tasting")},
-                {"allowTaste", prefs.GetInt("allow_taste", 0)}};
+            nlohmann::json out = {{"next", next},
+                                  {"item", labelAt(next)},
+                                  {"ratio", next >= 0 && panel ? nlohmann::json(panel->StoredRatio(next))
+                                                               : nlohmann::json(nullptr)},
+                                  {"currentWinscreenObject", prefs.GetInt("CurrentWinscreenObject", 0)},
+                                  {"tasting", tasting},
+                                  {"lentSkin", labelAt(tasting)},
+                                  {"skinBeforeTasting", prefs.GetString("skin_before_tasting")},
+                                  {"allowTaste", prefs.GetInt("allow_taste", 0)}};
             if (panel && panel->IsSetUp()) {
                 out["panel"] = {{"index", panel->ShownItemIndex()},
                                 {"item", panel->ShownItem() ? nlohmann::json(panel->ShownItem()->label)
@@ -87,9 +88,8 @@ void RegisterSecondPanelCommands() {
             }
             if (AlternativeSecondWinScreen* alt = ShownAlternate(engine)) {
                 auto* kv = dynamic_cast<KVAlternateSecondScreen*>(alt);
-                out["alternate"] = {{"type", alt->TypeName()},
-                                    {"gold", kv ? kv->UseGold() : false},
-                                    {"done", alt->Done()}};
+                out["alternate"] = {
+                    {"type", alt->TypeName()}, {"gold", kv ? kv->UseGold() : false}, {"done", alt->Done()}};
             } else {
                 out["alternate"] = nullptr;
             }

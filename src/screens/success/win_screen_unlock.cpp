@@ -119,8 +119,8 @@ void WinScreenUnlock::TweenFills(float from, float to, float duration) {
         Tween::Kill(image);
         image->SetFillAmount(from);
         Tween::To<float>(
-            image, [image] { return image->FillAmount(); }, [image](float f) { image->SetFillAmount(f); },
-            to, duration)
+            image, [image] { return image->FillAmount(); }, [image](float f) { image->SetFillAmount(f); }, to,
+            duration)
             .SetEase(Ease::OutCubic)
             .SetUnscaled();
     }
@@ -199,8 +199,10 @@ void WinScreenUnlock::HandleWinScreenUnlockReward(bool success) {
         AdEvent(engine, AdAction::FailedShow);
         return;
     }
-    const std::string name = ReachesFullWithVideo() ? "WinScreenUnlockReward:" : "WinScreenUnlockRewardProgression:";
-    BaseTemplate::AnalyticsService(engine).DesignEvent(name + (_shownItem ? _shownItem->label : std::string()), 1.0f);
+    const std::string name =
+        ReachesFullWithVideo() ? "WinScreenUnlockReward:" : "WinScreenUnlockRewardProgression:";
+    BaseTemplate::AnalyticsService(engine).DesignEvent(
+        name + (_shownItem ? _shownItem->label : std::string()), 1.0f);
     GetReward_RVSeen();
     AdEvent(engine, AdAction::RewardReceived);
 }
