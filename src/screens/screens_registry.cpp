@@ -26,6 +26,7 @@
 #include "screens/success/customizable_succes_view.h"
 #include "screens/success/fortune_wheel.h"
 #include "screens/success/kv_succes_view.h"
+#include "screens/success/puzzle_succes_view.h"
 #include "screens/success/second_panel_commands.h"
 #include "screens/success/win_screen_unlock.h"
 
@@ -35,8 +36,8 @@ void RegisterScreenTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
                   PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView,
-                  CustomizableSuccesView, KVSuccesView, CustomizableFailureView, RV_FortuneWheel,
-                  FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel, CoinsTranslateAnim,
+                  CustomizableSuccesView, KVSuccesView, PuzzleSuccesView, CustomizableFailureView,
+                  RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel, CoinsTranslateAnim,
                   CustomizableMainMenuView, KVMainMenuView, WinScreenUnlock, AlternativeSecondWinScreen,
                   KVAlternateSecondScreen, WorldAlternateScreen>();
 }
