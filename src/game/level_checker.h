@@ -6,8 +6,8 @@
 // also tries short press sequences for a win with fewer moves than the designer's; any it finds fails the
 // check.
 #include <cstdint>
-#include <iosfwd>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 

@@ -59,8 +59,8 @@ class PoolingManager : public MonoSingleton<PoolingManager> {
     // The same, but placed before it wakes: under `parent` (a null parent: its scene's root, where a
     // fresh copy would be), at that world pose. Bodies and triggers join the world at this pose, as
     // those of a fresh copy made there would.
-    SceneObject* GetInstanceAt(std::string_view poolName, const glm::vec3& position, const glm::quat& rotation,
-                               Transform* parent);
+    SceneObject* GetInstanceAt(std::string_view poolName, const glm::vec3& position,
+                               const glm::quat& rotation, Transform* parent);
 
     // Back to the free stack, deactivated; with resetParent, re-parented under the pool's parent.
     void FreeInstance(std::string_view poolName, SceneObject* instance, bool resetParent);

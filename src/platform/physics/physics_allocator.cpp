@@ -17,7 +17,7 @@ constexpr std::size_t kHeader = 16;
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kClasses = 64;  // payloads up to 1 KiB; larger ones are rare (arrays)
 constexpr std::size_t kLarge = kClasses;
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 
 struct FreeBlock {
     FreeBlock* next;

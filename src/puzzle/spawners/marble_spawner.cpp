@@ -16,8 +16,8 @@
 #include "platform/render/particle_system.h"
 #include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
-#include "puzzle/marbles/marble.h"
 #include "puzzle/levels/level_solution.h"
+#include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/spawners/marble_detector.h"
 
@@ -84,7 +84,8 @@ void MarbleSpawner::PrepareMarblePool(int queueLength) {
     if (LevelSolution* solution = GetEngine().FindAny<LevelSolution>())
         for (const SolutionPress& p : solution->Presses)
             if (p.Color == _color) launches += std::max(1, spawners);
-    if (!pools->CreatePool(_marblePool, _marblePrefab, queued + launches + kSpareMarbles, true)) _marblePool.clear();
+    if (!pools->CreatePool(_marblePool, _marblePrefab, queued + launches + kSpareMarbles, true))
+        _marblePool.clear();
 }
 
 Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string name) {
