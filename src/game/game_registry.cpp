@@ -7,6 +7,7 @@
 #include "game/autoplay.h"
 #include "game/level_checker.h"
 #include "game/replay.h"
+#include "game/thumbnails.h"
 #include "meta/meta_registry.h"
 #include "meta/settings/settings_registry.h"
 #include "monetisation/monetisation_registry.h"
@@ -32,6 +33,7 @@ constexpr const char* kJobsFlag = "--jobs";
 constexpr const char* kReportFlag = "--report";
 constexpr const char* kReplayFlag = "--replay";
 constexpr const char* kRecordFlag = "--record";
+constexpr const char* kThumbnailsFlag = "--thumbnails";
 
 // A whole number option, or `fallback` with a line saying so.
 int CountOption(const AppOptions& options, const char* flag, int fallback) {
@@ -90,7 +92,11 @@ GameSetup MakeGameSetup() {
         {kJobsFlag, "With --check-levels: levels checked at once (default: one per core)", "N", false},
         {kReportFlag, "With --check-levels: write the table of levels to FILE (Markdown)", "FILE", false},
         {kReplayFlag, "Play a saved replay headless and report how it ends", "FILE", false},
-        {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false}};
+        {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false},
+        {kThumbnailsFlag,
+         "Development builds: render the shop's item pictures and the gallery's level pictures into "
+         "DIR/ItemsThumbnails (default: the assets' resources folder)",
+         "DIR", true}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
         if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();
@@ -100,6 +106,12 @@ GameSetup MakeGameSetup() {
     setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
         if (const auto file = GameValue(options, kReplayFlag))
             return RunReplay(engine.Assets().Root().string(), *file, std::cout);
+        if (HasGameFlag(options, kThumbnailsFlag)) {
+            const std::string dir = GameValue(options, kThumbnailsFlag).value_or("");
+            return RunThumbnails(
+                engine, dir.empty() ? engine.Assets().Root() / "resources" : std::filesystem::path(dir),
+                std::cout);
+        }
         if (!HasGameFlag(options, kCheckLevelsFlag)) return std::nullopt;
         CheckOptions check;
         check.searchCheaperWins = HasGameFlag(options, kSearchFlag);

@@ -1,5 +1,6 @@
 #include "meta/meta_registry.h"
 
+#include "meta/gallery/items_screenshots_taker.h"
 #include "meta/inventory/inventory_manager.h"
 #include "meta/shop/shop_view.h"
 #include "meta/skins/marble_skin.h"
@@ -34,7 +35,7 @@ void AddSpringMesh() {
 
 void RegisterMetaTypes() {
     RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView,
-                  WorldsDetails, WorldUnlock>();
+                  WorldsDetails, WorldUnlock, TriggerCapture, ItemsScreenshotsTaker>();
     AddSpringMesh();
 }
 
