@@ -34,6 +34,7 @@ constexpr const char* kReportFlag = "--report";
 constexpr const char* kReplayFlag = "--replay";
 constexpr const char* kRecordFlag = "--record";
 constexpr const char* kThumbnailsFlag = "--thumbnails";
+constexpr const char* kTraceFlag = "--trace";
 
 // A whole number option, or `fallback` with a line saying so.
 int CountOption(const AppOptions& options, const char* flag, int fallback) {
@@ -93,6 +94,7 @@ GameSetup MakeGameSetup() {
         {kReportFlag, "With --check-levels: write the table of levels to FILE (Markdown)", "FILE", false},
         {kReplayFlag, "Play a saved replay headless and report how it ends", "FILE", false},
         {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false},
+        {kTraceFlag, "With --replay: print the marbles in play every N frames", "N", false},
         {kThumbnailsFlag,
          "Development builds: render the shop's item pictures and the gallery's level pictures into "
          "DIR/ItemsThumbnails (default: the assets' resources folder)",
@@ -105,7 +107,8 @@ GameSetup MakeGameSetup() {
     };
     setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
         if (const auto file = GameValue(options, kReplayFlag))
-            return RunReplay(engine.Assets().Root().string(), *file, std::cout);
+            return RunReplay(engine.Assets().Root().string(), *file, std::cout,
+                             CountOption(options, kTraceFlag, 0));
         if (HasGameFlag(options, kThumbnailsFlag)) {
             const std::string dir = GameValue(options, kThumbnailsFlag).value_or("");
             return RunThumbnails(
