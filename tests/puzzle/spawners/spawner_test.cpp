@@ -36,8 +36,8 @@ class SpawnerTest : public PiecesTest {
             const std::string a = "a" + std::to_string(i);
             engine->CreateObject(a, &s.GetTransform())
                 .GetTransform()
-                .SetLocalPosition({0.6f * (i + 1), 0, 0});
-            anchors.push_back({{"ref", name + "/" + a}});
+                .SetLocalPosition({0.6f * static_cast<float>(i + 1), 0, 0});
+            anchors.push_back({{"ref", std::string(name).append("/").append(a)}});
         }
         SceneObject& spawn = engine->CreateObject("spawn", &s.GetTransform());
         spawn.GetTransform().SetLocalPosition({0, -1, -0.99f});
