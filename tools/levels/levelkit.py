@@ -222,3 +222,77 @@ def write(scene, objects):
     path = ASSETS / f"{scene}.scene.json"
     path.write_text(json.dumps({"objects": objects}, indent=2) + "\n")
     return path
+
+
+class Shaft:
+    """A vertical shaft fed from the top, with side branches sloping down off it.
+
+    Branches are added top to bottom; each opens a gap in the shaft's wall on its side, as tall as
+    the branch is wide along the shaft. The shaft's walls are written by `entries()`.
+    """
+
+    def __init__(self, name, x, top, bottom):
+        self.name, self.x, self.top, self.bottom = name, x, top, bottom
+        self.gaps = {-1: [], 1: []}
+        self.out = []
+
+    def branch(self, name, side, floor_y, angle, length, colors, switch=None, bridge_pit=None,
+               stop_kind=None):
+        """A branch on `side` (-1 left, 1 right) whose floor leaves the shaft at `floor_y`, sloping
+        down at `angle` degrees for `length` along its axis, holding a chain of `colors` (far end
+        first). `switch`: dict of switch() options to push marbles in; `bridge_pit`: the name of the
+        stop whose bridge leads marbles in. Returns the names of its stops, far end first."""
+        a = math.radians(angle)
+        d = (side * math.cos(a), -math.sin(a))
+        up = (side * math.sin(a), math.cos(a))  # across the branch, upwards
+        wx = self.x + side * HALF
+        h = 2 * HALF / math.cos(a)
+        yb, yt = floor_y, floor_y + h
+        self.gaps[side].append((yb, yt))
+        m = (wx, (yb + yt) / 2)
+        ka = -(h / 2) * math.sin(a)
+
+        def at(t, off=0.0):
+            return (m[0] + t * d[0] + off * up[0], m[1] + t * d[1] + off * up[1])
+
+        self.out.append(wall_between(f"{name}_U", (wx, yt), at(length, HALF)))
+        self.out.append(wall_between(f"{name}_D", (wx, yb), at(length, -HALF)))
+        self.out.append(glass(f"{name}_G", at(ka), at(length)))
+        self.out.append(wall(f"{name}_Cap", at(length), 2.9, angle_of(up)))
+        stops = []
+        for i, c in enumerate(colors):
+            p = at(length - 1.1 - 2 * i)
+            n = f"{name}Stop{i}"
+            if stop_kind == "free":
+                self.out.append(stop(c, p, n, free=True))
+            else:
+                self.out.append(stop(c, p, n, nxt=f"{name}Stop{i - 1}" if i else None))
+            stops.append(n)
+        if switch is not None:
+            opts = dict(switch)
+            sy = opts.pop("y", yt - 1.0)
+            self.out.append(switch_entry(("right" if side > 0 else "left"), (self.x, sy), f"{name}Switch", **opts))
+        if bridge_pit is not None:
+            bc = (wx - 1.45 * d[0] + 0.15 * up[0], yb - 1.45 * d[1] + 0.15 * up[1])
+            self.out.append(bridge(bc, -side * angle, f"{name}Bridge"))
+        return stops
+
+    def entries(self, cap=True):
+        out = []
+        for side in (-1, 1):
+            wx = self.x + side * HALF
+            y = self.top
+            for i, (yb, yt) in enumerate(sorted(self.gaps[side], key=lambda g: -g[1])):
+                if y - yt > 0.05:
+                    out.append(wall_between(f"{self.name}_{'L' if side < 0 else 'R'}{i}", (wx, y), (wx, yt)))
+                y = yb
+            if y - (self.bottom - 0.25) > 0.05:
+                out.append(wall_between(f"{self.name}_{'L' if side < 0 else 'R'}end", (wx, y),
+                                        (wx, self.bottom - 0.25)))
+        out.append(glass(f"{self.name}_G", (self.x, self.top), (self.x, self.bottom)))
+        if cap:
+            out.append(wall(f"{self.name}_Cap", (self.x, self.bottom), 2.9, -90.0))
+        return out + self.out
+
+
+switch_entry = switch
