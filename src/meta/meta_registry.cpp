@@ -1,6 +1,7 @@
 #include "meta/meta_registry.h"
 
 #include "framework/items/worlds_details.h"
+#include "meta/gallery/items_screenshots_taker.h"
 #include "meta/inventory/inventory_manager.h"
 #include "meta/shop/shop_view.h"
 #include "meta/skins/marble_skin.h"
@@ -35,7 +36,7 @@ void AddSpringMesh() {
 
 void RegisterMetaTypes() {
     RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView,
-                  WorldUnlock, WorldGauge>();
+                  WorldUnlock, WorldGauge, TriggerCapture, ItemsScreenshotsTaker>();
     AddSpringMesh();
 }
 
