@@ -1,7 +1,7 @@
 #include "platform/devgui/dev_gui.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gl/gl_api.h"
 #include <imgui.h>
 
 #include <algorithm>
