@@ -146,18 +146,19 @@ const isBlue = (r, g, b) => b > 120 && b > r + 70 && b > g + 25;
 const isYellow = (r, g, b) => r > 170 && g > 130 && b < 110 && r - b > 90;
 
 function survey(image, fromY = 0) {
-  let lit = 0, blue = 0, yellow = 0, bx = 0, by = 0;
+  let lit = 0, white = 0, blue = 0, yellow = 0, bx = 0, by = 0;
   const { width, height, pixels } = image;
   for (let y = Math.floor(fromY * height); y < height; ++y) {
     for (let x = 0; x < width; ++x) {
       const i = (y * width + x) * 4, r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
       if (r + g + b > 90) ++lit;
+      if (r > 235 && g > 235 && b > 235) ++white;
       if (isBlue(r, g, b)) { ++blue; bx += x; by += y; }
       if (isYellow(r, g, b)) ++yellow;
     }
   }
   const area = width * height * (1 - fromY);
-  return { lit: lit / area, blue, yellow, blueAt: blue ? { x: bx / blue, y: by / blue } : null };
+  return { lit: lit / area, white: white / area, blue, yellow, blueAt: blue ? { x: bx / blue, y: by / blue } : null };
 }
 
 // The biggest patch of blue in the lower part of the screen: the blue colour button.
@@ -165,7 +166,7 @@ function blueButton(image) {
   const { width, height, pixels } = image;
   const cell = 24, cols = Math.ceil(width / cell), rows = Math.ceil(height / cell);
   const counts = new Array(cols * rows).fill(0);
-  for (let y = Math.floor(height * 0.6); y < height; ++y)
+  for (let y = Math.floor(height * 0.8); y < height; ++y)
     for (let x = 0; x < width; ++x) {
       const i = (y * width + x) * 4;
       if (isBlue(pixels[i], pixels[i + 1], pixels[i + 2])) ++counts[Math.floor(y / cell) * cols + Math.floor(x / cell)];
@@ -273,17 +274,22 @@ async function main() {
     const menu = survey(await shot('screenshot_web_main_menu.png'));
     if (menu.lit < 0.5) fail('the main menu is mostly black');
 
-    // Tap to play in the middle of the screen, as a player would.
-    await tap(phone.width / 2, phone.height * 0.45);
+    // Tap to play on the menu's play label, as a player would.
+    await tap(phone.width / 2, phone.height * 0.86);
     await waitFor(/Level Started/, 10000, 'Level Started after the tap to play');
-    await sleep(2500);  // the camera intro slides the button board in
-
-    const level = await shot('screenshot_web_level.png');
-    const seen = survey(level);
-    console.log('browser test: level picture: ' + Math.round(seen.lit * 100) + '% lit, ' + seen.blue + ' blue and ' + seen.yellow + ' yellow pixels');
+    // The camera intro slides the button board in: wait for the blue button to show.
+    let picture = null, button = null;
+    for (let tries = 0; tries < 20 && !button; ++tries) {
+      await sleep(500);
+      picture = await shot('screenshot_web_level.png');
+      button = blueButton(picture);
+    }
+    const seen = survey(picture);
+    console.log('browser test: level picture: ' + Math.round(seen.lit * 100) + '% lit, ' + Math.round(seen.white * 100) +
+                '% board white, ' + seen.blue + ' blue pixels');
     if (seen.lit < 0.5) fail('the level is mostly black');
-    if (seen.blue < 500 || seen.yellow < 500) fail('the board\'s blue and yellow are not both on screen');
-    const button = blueButton(level);
+    // The first level's board: its white panel and its blue marbles.
+    if (seen.white < 0.2 || seen.blue < 2000) fail('the board\'s white and blue are not on screen');
     if (!button) fail('no blue colour button in the lower part of the screen');
 
     // The first level is won by one blue marble: the press must reach the button through touch.
@@ -292,6 +298,15 @@ async function main() {
     const after = survey(await shot('screenshot_web_won.png'));
     if (after.lit < 0.5) fail('the screen after the win is mostly black');
     if (errors.length) fail('the page threw: ' + errors[0]);
+
+    // The win is saved: after a reload the game starts on the next level.
+    await sleep(2500);  // the preference store's timed save, then the copy into IndexedDB
+    log.length = 0;
+    await page('Page.reload', {});
+    const ready = await waitFor(/Level \d+ Ready/, 30000, 'Level N Ready after the reload');
+    const level = Number(ready.match(/Level (\d+) Ready/)[1]);
+    console.log('browser test: after the reload: ' + ready.replace(/^.*Level/, 'Level'));
+    if (level < 1) fail('the won level was not kept across the reload');
     const gameLines = log.filter((t) => / : /.test(t)).length;
     console.log('browser test: ' + gameLines + ' game log lines read from the console; passed');
   } finally {

@@ -16,6 +16,8 @@
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
+extern "C" void mw_keep_sdl_runtime();  // page_library.js
+
 namespace mw {
 namespace {
 
@@ -102,8 +104,10 @@ void Frame() {
 }  // namespace
 
 bool RunInBrowser(std::unique_ptr<Engine> engine, const AppOptions& options) {
-    g_run = new BrowserRun{std::move(engine), options};  // NOLINT(cppcoreguidelines-owning-memory): lives as long as the page
+    g_run = new BrowserRun;  // NOLINT(cppcoreguidelines-owning-memory): lives as long as the page
     BrowserRun& run = *g_run;
+    run.engine = std::move(engine);
+    run.options = options;
     if (!run.window.Open()) {
         Log::Error("Application : the browser gives no WebGL 2 context");
         return false;
@@ -113,6 +117,7 @@ bool RunInBrowser(std::unique_ptr<Engine> engine, const AppOptions& options) {
     e.GetModule<FrameComposer>();
     e.SetRendering(true);
     // Browsers start sound suspended until the player's first touch; the page resumes it then.
+    mw_keep_sdl_runtime();
     e.GetModule<Audio>().OpenDevice();
     run.bench = EM_ASM_INT({ return Module.mwBench ? 1 : 0; }) != 0;
     emscripten_set_main_loop(Frame, 0, 0);
