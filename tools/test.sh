@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the development configuration (Debug, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
-# the whole test suite, then the level checker's search for wins cheaper than the designers' on the
-# release build of the game alone (thousands of short plays: seconds optimised, a minute or more
-# under the sanitizers). A cheaper win fails the run like a failing test.
+# the whole test suite, then the full level check on the release build of the game alone: every
+# solution under seeds 1 to 20 and the search for wins cheaper than the designers' (thousands of short
+# plays: seconds optimised, far too slow under the sanitizers). A failure fails the run like a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -13,7 +13,7 @@ cmake --preset release
 cmake --build --preset release -j "$(nproc)" --target marbleway
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-./build/release/marbleway --check-levels --search --seeds 1 --data-dir "$data"
+./build/release/marbleway --check-levels --search --data-dir "$data"
 # A short run of each fuzz target, so a regression in reading outside input fails here too.
 if command -v clang++ >/dev/null 2>&1; then
   for target in json scene prefs service_files driver; do

@@ -32,6 +32,7 @@ constexpr const char* kJobsFlag = "--jobs";
 constexpr const char* kReportFlag = "--report";
 constexpr const char* kReplayFlag = "--replay";
 constexpr const char* kRecordFlag = "--record";
+constexpr const char* kTraceFlag = "--trace";
 
 // A whole number option, or `fallback` with a line saying so.
 int CountOption(const AppOptions& options, const char* flag, int fallback) {
@@ -90,7 +91,8 @@ GameSetup MakeGameSetup() {
         {kJobsFlag, "With --check-levels: levels checked at once (default: one per core)", "N", false},
         {kReportFlag, "With --check-levels: write the table of levels to FILE (Markdown)", "FILE", false},
         {kReplayFlag, "Play a saved replay headless and report how it ends", "FILE", false},
-        {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false}};
+        {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false},
+        {kTraceFlag, "With --replay: print the marbles in play every N frames", "N", false}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
         if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();
@@ -99,7 +101,8 @@ GameSetup MakeGameSetup() {
     };
     setup.runInstead = [](Engine& engine, const AppOptions& options) -> std::optional<int> {
         if (const auto file = GameValue(options, kReplayFlag))
-            return RunReplay(engine.Assets().Root().string(), *file, std::cout);
+            return RunReplay(engine.Assets().Root().string(), *file, std::cout,
+                             CountOption(options, kTraceFlag, 0));
         if (!HasGameFlag(options, kCheckLevelsFlag)) return std::nullopt;
         CheckOptions check;
         check.searchCheaperWins = HasGameFlag(options, kSearchFlag);

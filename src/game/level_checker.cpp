@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/services.h"
 #include "puzzle/marbles/marble.h"
@@ -49,6 +51,20 @@ bool Press(Engine& engine, MColors color) {
         any = true;
     }
     return any;
+}
+
+// The marbles in play (not those waiting in a hopper), for a designer reading a run.
+void TraceMarbles(Engine& engine, double t, std::ostream& out) {
+    out << "t " << t << ":";
+    for (Marble* m : engine.FindAll<Marble>()) {
+        const RigidBody* rb = m->Rigidbody();
+        if (m->IsBeingDestroyed() || (rb && rb->Constraints() == RigidbodyConstraints::FreezeAll)) continue;
+        const glm::vec3 p = m->GetTransform().Position();
+        const char* state = m->OnCleaning() ? "lost" : m->OnStop() ? "settled" : m->Stopped() ? "caught" : "";
+        out << " " << m->Owner().Name() << (*state ? "/" : "") << state << " (" << std::round(p.x * 10) / 10
+            << ", " << std::round(p.y * 10) / 10 << ")";
+    }
+    out << "\n";
 }
 
 // FNV-1a over every marble's pose and state, in creation order.
@@ -174,6 +190,8 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
         }
         engine.Tick(kFrame);
         ++run.frames;
+        if (limits.trace && limits.traceFrames > 0 && run.frames % limits.traceFrames == 0)
+            TraceMarbles(engine, t + kFrame, *limits.trace);
         manager = KVGameManager::Instance();
         run.gameSeconds = engine.GetClocks().now - startGame;
         if (manager && manager->Succes()) break;

@@ -46,6 +46,9 @@ struct PlayLimits {
     double settleSeconds = 0;
     // The level's random seed (0: its own, named by its path).
     std::int32_t seed = 0;
+    // When set, a line per moving marble every `traceFrames` frames of play, for a designer.
+    std::ostream* trace = nullptr;
+    int traceFrames = 15;
 };
 
 // Plays `scene` in a fresh engine: presses `presses` (the scene's own LevelSolution when null) after

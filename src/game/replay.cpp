@@ -71,7 +71,8 @@ bool WriteReplay(const std::filesystem::path& file, const Replay& replay) {
     return !ec;
 }
 
-int RunReplay(const std::string& assetsDir, const std::filesystem::path& file, std::ostream& out) {
+int RunReplay(const std::string& assetsDir, const std::filesystem::path& file, std::ostream& out,
+              int traceFrames) {
     Replay replay;
     std::string error;
     if (!ReadReplay(file, replay, error)) {
@@ -82,6 +83,10 @@ int RunReplay(const std::string& assetsDir, const std::filesystem::path& file, s
     Log::SetConsoleEnabled(false);
     PlayLimits limits;
     limits.seed = replay.seed;
+    if (traceFrames > 0) {
+        limits.trace = &out;
+        limits.traceFrames = traceFrames;
+    }
     const LevelRun run = PlayLevel(assetsDir, replay.scene, &replay.presses, limits);
     Log::SetConsoleEnabled(true);
     out << RunLine(run) << "; " << run.frames << " frames, fingerprint " << std::hex << run.fingerprint

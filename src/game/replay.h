@@ -31,7 +31,8 @@ bool ReadReplay(const std::filesystem::path& file, Replay& out, std::string& err
 bool WriteReplay(const std::filesystem::path& file, const Replay& replay);
 
 // Plays the replay headless and prints how it ended; 0 when it ends in a three-star win.
-int RunReplay(const std::string& assetsDir, const std::filesystem::path& file, std::ostream& out);
+int RunReplay(const std::string& assetsDir, const std::filesystem::path& file, std::ostream& out,
+              int traceFrames = 0);
 
 // Records the player's presses in the level being played and keeps `file` up to date with them.
 class ReplayRecorder : public EngineModule {

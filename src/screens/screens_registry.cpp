@@ -25,6 +25,7 @@
 #include "screens/success/customizable_succes_view.h"
 #include "screens/success/fortune_wheel.h"
 #include "screens/success/kv_succes_view.h"
+#include "screens/success/puzzle_succes_view.h"
 
 namespace mw {
 
@@ -32,8 +33,8 @@ void RegisterScreenTypes() {
     using namespace BaseTemplate;
     RegisterTypes<GameView, FailureView, SuccessView, MainMenuView, MainMenuViewLite, CustomizableGameView,
                   PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView,
-                  CustomizableSuccesView, KVSuccesView, CustomizableFailureView, RV_FortuneWheel,
-                  FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel, CoinsTranslateAnim,
+                  CustomizableSuccesView, KVSuccesView, PuzzleSuccesView, CustomizableFailureView,
+                  RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel, CoinsTranslateAnim,
                   CustomizableMainMenuView, KVMainMenuView>();
 }
 

@@ -18,11 +18,14 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/material.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/spawners/marble_detector.h"
 #include "puzzle/spawners/marble_spawner.h"
 #include "puzzle/stops/marble_stop.h"
+#include "support/engine_fixture.h"
 
 namespace mw::test {
 namespace {
@@ -187,6 +190,40 @@ TEST_F(LevelKitTest, SolidCollidersStandAcrossTheBoardPlane) {
         }
         engine->DestroyImmediate(*piece);
     }
+}
+
+// Designers resize a wall in the scene by overriding its box (and the block and caps that show it).
+// A floor shortened from 2 to 1.5 must end, rounded, at 1: a ball dropped just past that falls by,
+// untouched, as one dropped on it rests.
+TEST_F(LevelKitTest, AWallResizedByASceneOverrideEndsWhereItsBoxEnds) {
+    TempDir dir;
+    auto ball = [](const char* name, float x) {
+        return nlohmann::json{
+            {"name", name},
+            {"position", {x, 1.5, 0}},
+            {"components", {{{"type", "RigidBody"}}, {{"type", "SphereCollider"}, {"Radius", 0.15}}}}};
+    };
+    const nlohmann::json floor = {{"prefab", "prefabs/wall_short"},
+                                  {"name", "Floor"},
+                                  {"rotation", {0, 0, 90}},
+                                  {"overrides",
+                                   {{"", {{"BoxCollider", {{"Size", {0.5, 1.5, 2}}}}}},
+                                    {"Block", {{"scale", {0.5, 1.5, 2}}}},
+                                    {"Top", {{"position", {0, 0.75, 0}}}},
+                                    {"Bottom", {{"position", {0, -0.75, 0}}}}}}};
+    dir.WriteJson("wall.scene.json", {{"objects", {floor, ball("Past", 1.2f), ball("On", 0.4f)}}});
+    const std::string scene = fs::relative(dir.Path() / "wall", fs::path(MW_ASSET_ROOT)).generic_string();
+    LogCapture log;
+    engine->LoadScene(scene);
+    engine->GetModule<PhysicsWorld>().SetGravity({0, -10, 0});
+    Step(60);
+    EXPECT_EQ(Errors(log), "");
+    const SceneObject* past = engine->FindObject("Past");
+    const SceneObject* on = engine->FindObject("On");
+    ASSERT_TRUE(past && on);
+    EXPECT_LT(past->GetTransform().Position().y, -1.5f) << "caught by the wall's old end";
+    EXPECT_NEAR(past->GetTransform().Position().x, 1.2f, 1e-4f) << "grazed the wall's end";
+    EXPECT_NEAR(on->GetTransform().Position().y, 0.4f, 0.02f) << "resting on the box";
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ TEST(ReplayTest, ASolutionReplaysBitForBitAndABrokenFileIsRefused) {
     EXPECT_EQ(first.exitCode, 0) << first.out;
     EXPECT_NE(first.out.find("PASS scenes/level_04: won, 3 stars, 3 moves"), std::string::npos) << first.out;
     EXPECT_EQ(first.out, second.out) << "frames and the marbles' final poses match";
+    // A traced run plays the same: the marbles' lines come on top of the same result.
+    const ExecutableRun traced = RunExecutable(common + "/win.json --trace 60");
+    EXPECT_NE(traced.out.find("t 2: m_Yellow_0"), std::string::npos) << traced.out;
+    EXPECT_NE(traced.out.find(first.out), std::string::npos) << traced.out;
 
     const ExecutableRun bad = RunExecutable(common + "/bad.json");
     EXPECT_EQ(bad.exitCode, 2) << bad.out;

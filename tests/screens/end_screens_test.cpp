@@ -16,6 +16,9 @@
 #include "framework/tools/game_state_control_panel.h"
 #include "platform/core/type_registry_impl.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/services/event_recorder.h"
+#include "platform/services/services.h"
+#include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_group.h"
 #include "platform/ui/ui_types.h"
@@ -24,6 +27,7 @@
 #include "screens/screens_registry.h"
 #include "screens/success/fortune_wheel.h"
 #include "screens/success/kv_succes_view.h"
+#include "screens/success/puzzle_succes_view.h"
 #include "support/engine_fixture.h"
 
 namespace mw::test {
@@ -87,7 +91,9 @@ class EndScreensTest : public EngineTest {
         engine->SceneLoaded.Subscribe([this](Scene&) { ++loads; });
     }
 
-    void Load(int level = 7) {
+    // `successScreen`: the canvas child that holds the success screen (the shipped one by default).
+    void Load(int level = 7,
+              json successScreen = {{"prefab", "prefabs/ui/success_screen"}, {"name", "Success"}}) {
         engine->Prefs().SetInt("LEVEL_ID", level);
         json scene = {{"objects",
                        {{{"name", "Managers"},
@@ -104,7 +110,7 @@ class EndScreensTest : public EngineTest {
                          {"transform", {{"type", "RectTransform"}}},
                          {"components", {{{"type", "Canvas"}, {"ReferenceResolution", {1080, 1920}}}}},
                          {"children",
-                          {{{"prefab", "prefabs/ui/success_screen"}, {"name", "Success"}},
+                          {successScreen,
                            {{"prefab", "prefabs/ui/failure_screen"}, {"name", "Failure"}},
                            {{"prefab", "prefabs/ui/currency_panel"}, {"name", "CurrencyPanel"}}}}}}}};
         assets.WriteJson("scenes/level.scene.json", scene);
@@ -401,6 +407,59 @@ TEST_F(EndScreensTest, FailurePressesBeforeTheHeaderIsVisibleAreIgnored) {
     EXPECT_EQ(f._levelLabel->Text(), "LEVEL 5 FAILED");
     StepTo(2.6);
     f.OnContinueButton();
+    Step(2);
+    EXPECT_EQ(loads, 1);
+}
+
+TEST_F(EndScreensTest, ThePlainSuccessScreenPicksByLevelPulsesNineTimesAndWaitsForItsPanel) {
+    auto label = [](const char* name) {
+        return json{{"name", name},
+                    {"transform", {{"type", "RectTransform"}}},
+                    {"components", {{{"type", "Label"}}}}};
+    };
+    auto emoji = [](const char* name) {
+        return json{{"name", name},
+                    {"transform", {{"type", "RectTransform"}}},
+                    {"components", {{{"type", "Image"}}}}};
+    };
+    json screen = {{"name", "Success"},
+                   {"transform", {{"type", "RectTransform"}}},
+                   {"components",
+                    {{{"type", "PuzzleSuccesView"},
+                      {"_levelCompletedLabel", {{"ref", "Canvas/Success/Title"}, {"component", "Label"}}},
+                      {"_niceWordLabel", {{"ref", "Canvas/Success/Word"}, {"component", "Label"}}},
+                      {"_delayedCanvas", {{"ref", "Canvas/Success/Panel"}, {"component", "UIGroup"}}},
+                      {"_emojis",
+                       {{{"ref", "Canvas/Success/Smile"}, {"component", "Image"}},
+                        {{"ref", "Canvas/Success/Grin"}, {"component", "Image"}}}}}}},
+                   {"children",
+                    {label("Title"),
+                     label("Word"),
+                     emoji("Smile"),
+                     emoji("Grin"),
+                     {{"name", "Panel"},
+                      {"transform", {{"type", "RectTransform"}}},
+                      {"components", {{{"type", "UIGroup"}}}}}}}};
+    Load(7, screen);
+    auto* v = dynamic_cast<PuzzleSuccesView*>(SuccessView::Instance());
+    ASSERT_NE(v, nullptr);
+    const size_t pulsesBefore = engine->GetModule<Services>().FindRecorder("haptics")->Entries().size();
+    Win(3, 0);
+    StepTo(0.5);
+    const int level = Gm().CurrentLevel();
+    EXPECT_EQ(v->_levelCompletedLabel->Text(), "LEVEL " + std::to_string(level) + " COMPLETED");
+    EXPECT_EQ(v->_niceWordLabel->Text(), level % 2 == 0 ? "GROOVY" : "NICE!");
+    EXPECT_EQ(v->_emojis[0]->Owner().ActiveSelf(), level % 2 == 0);
+    EXPECT_EQ(v->_emojis[1]->Owner().ActiveSelf(), level % 2 == 1);
+    EXPECT_EQ(engine->GetModule<Services>().FindRecorder("haptics")->Entries().size() - pulsesBefore, 1u + 9u)
+        << "the success pulse, then nine light ones";
+
+    StepTo(2.3);
+    v->OnContinueButton();
+    Step(2);
+    EXPECT_EQ(loads, 0) << "the panel is still fading in";
+    StepTo(2.6);
+    v->OnContinueButton();
     Step(2);
     EXPECT_EQ(loads, 1);
 }

@@ -1,5 +1,7 @@
 #include "framework/tools/re_loader.h"
 
+#include <algorithm>
+
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/leveling/stored_level.h"
 #include "framework/tools/dev_overlay.h"
@@ -30,11 +32,13 @@ void ReLoader::OnFrame() {
     const int width = DevOverlay::ScreenWidth() / 5;
     const float y = kTopAboveBottom - kButtonHeight;
     const float w = static_cast<float>(width);
-    if (DevOverlay::Button(0 * w, y, w, kButtonHeight, "PREV", kFontSize)) Previous();
-    if (DevOverlay::Button(1 * w, y, w, kButtonHeight, "MENU", kFontSize)) Menu();
-    if (DevOverlay::Button(2 * w, y, w, kButtonHeight, "RELOAD", kFontSize)) Reload();
-    if (DevOverlay::Button(3 * w, y, w, kButtonHeight, "RESET", kFontSize)) Reset();
-    if (DevOverlay::Button(4 * w, y, w, kButtonHeight, "NEXT", kFontSize)) Next();
+    // On a narrow window the longest word ("RELOAD") must still fit its fifth of the width.
+    const float font = std::min(kFontSize, w / 4.6f);
+    if (DevOverlay::Button(0 * w, y, w, kButtonHeight, "PREV", font)) Previous();
+    if (DevOverlay::Button(1 * w, y, w, kButtonHeight, "MENU", font)) Menu();
+    if (DevOverlay::Button(2 * w, y, w, kButtonHeight, "RELOAD", font)) Reload();
+    if (DevOverlay::Button(3 * w, y, w, kButtonHeight, "RESET", font)) Reset();
+    if (DevOverlay::Button(4 * w, y, w, kButtonHeight, "NEXT", font)) Next();
 }
 
 void ReLoader::Previous() {

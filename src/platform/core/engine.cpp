@@ -5,7 +5,6 @@
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_loader.h"
-#include "platform/prefs/preference_store.h"
 
 namespace mw {
 namespace {
@@ -19,8 +18,7 @@ Engine* Engine::Current() {
 
 Engine::Engine(std::string assetRoot)
     : _assetRoot(assetRoot.empty() ? std::string(MW_ASSET_ROOT) : std::move(assetRoot)),
-      _assets(std::make_unique<AssetDatabase>(_assetRoot)),
-      _prefs(std::make_unique<PreferenceStore>(std::filesystem::path{})) {
+      _assets(std::make_unique<AssetDatabase>(_assetRoot)) {
     g_current = this;
     _scenes.push_back(std::make_unique<Scene>(*this, "KeptAcrossLoads", "", -1));
     _persistent = _scenes.back().get();
@@ -44,10 +42,6 @@ Engine::~Engine() {
         _modules.pop_back();
     }
     if (g_current == this) g_current = nullptr;
-}
-
-void Engine::SetPrefs(std::unique_ptr<PreferenceStore> prefs) {
-    _prefs = std::move(prefs);
 }
 
 // ---------------------------------------------------------------- frame
@@ -116,7 +110,7 @@ void Engine::Tick(double unscaledDelta) {
     ForEachLive([](Component& x) { x.OnLateFrame(); });
 
     FlushDestroyed();
-    _prefs->Tick(c.unscaledNow);
+    ForEachModule([&](EngineModule& m) { m.FrameEnd(c.unscaledNow); });
 
     if (_rendering) ForEachModule([](EngineModule& m) { m.Render(); });
 }
@@ -133,6 +127,20 @@ void Engine::ForEachModule(F&& fn) {
 void Engine::AddModule(std::type_index type, std::unique_ptr<EngineModule> module) {
     _moduleIndex[type] = module.get();
     _modules.push_back(std::move(module));
+    _moduleOrderDirty = true;
+    if (_modulePassDepth == 0) RebuildModuleOrder();
+}
+
+void Engine::ReplaceModule(std::type_index type, std::unique_ptr<EngineModule> module) {
+    auto it = _moduleIndex.find(type);
+    if (it == _moduleIndex.end()) {
+        AddModule(type, std::move(module));
+        return;
+    }
+    auto slot =
+        std::find_if(_modules.begin(), _modules.end(), [&](const auto& m) { return m.get() == it->second; });
+    it->second = module.get();
+    *slot = std::move(module);
     _moduleOrderDirty = true;
     if (_modulePassDepth == 0) RebuildModuleOrder();
 }
@@ -178,7 +186,6 @@ void Engine::Shutdown() {
     _shutDown = true;
     ForEachLive([](Component& x) { x.OnQuit(); });
     ForEachModule([](EngineModule& m) { m.Quit(); });
-    _prefs->Flush();
 }
 
 // ---------------------------------------------------------------- components
@@ -512,7 +519,7 @@ std::shared_ptr<SceneLoadOperation> Engine::LoadScene(std::string_view scenePath
 
 void Engine::CarryOutSceneLoad() {
     std::unique_ptr<PendingLoad> load = std::move(_pendingLoad);
-    _prefs->Flush();
+    ForEachModule([](EngineModule& m) { m.BeforeSceneLoad(); });
     // Unload every scene but the persistent one.
     for (auto& s : _scenes) {
         if (s.get() == _persistent) continue;

@@ -7,7 +7,7 @@
 //   1. clocks advance;  2. a pending scene load is carried out;  3. pending OnStart;
 //   4. zero or more physics steps: OnPhysicsStep, then modules' PhysicsStep;
 //   5. modules' Input;  6. OnFrame, modules' AfterFrame, OnLateFrame;
-//   7. objects destroyed during the frame are freed;  8. modules' Render (when rendering).
+//   7. objects destroyed during the frame are freed;  8. modules' FrameEnd, then Render (when rendering).
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -152,8 +152,19 @@ class Engine {
 
     // ---- data ----
     AssetDatabase& Assets() { return *_assets; }
-    PreferenceStore& Prefs() { return *_prefs; }
-    void SetPrefs(std::unique_ptr<PreferenceStore> prefs);
+    // The player's saved preferences: an engine module (platform/prefs), memory-only until the
+    // application hands over the store of its data folder. A template only so that core needs the
+    // store's name alone; callers include platform/prefs/preference_store.h.
+    template <class Store = PreferenceStore>
+    Store& Prefs() {
+        return GetModule<Store>();
+    }
+    // Replaces the preference store (the application's file-backed one, a test's own). Not during a
+    // frame: whoever held the old store's address must not use it again.
+    template <class Store = PreferenceStore>
+    void SetPrefs(std::unique_ptr<Store> store) {
+        ReplaceModule(std::type_index(typeid(Store)), std::move(store));
+    }
     // Where saved data lives (preferences, receipts, analytics); empty for memory-only runs.
     const std::filesystem::path& DataFolder() const { return _dataFolder; }
     void SetDataFolder(std::filesystem::path folder) { _dataFolder = std::move(folder); }
@@ -186,6 +197,8 @@ class Engine {
     };
 
     void AddModule(std::type_index type, std::unique_ptr<EngineModule> module);
+    // Puts `module` where the module of `type` was in the creation order (added when there was none).
+    void ReplaceModule(std::type_index type, std::unique_ptr<EngineModule> module);
     void VisitMatching(std::type_index query, bool (*matches)(Component*),
                        const std::function<void(Component*)>& fn) const;
     void RunPendingStarts();
@@ -239,7 +252,6 @@ class Engine {
     int _modulePassDepth = 0;
     std::unordered_map<std::type_index, EngineModule*> _moduleIndex;
     std::unique_ptr<AssetDatabase> _assets;
-    std::unique_ptr<PreferenceStore> _prefs;
     std::filesystem::path _dataFolder;
 };
 

@@ -10,7 +10,7 @@ class Scene;
 class Transform;
 
 class EngineModule {
-public:
+  public:
     virtual ~EngineModule() = default;
     virtual int Order() const { return 0; }
 
@@ -20,6 +20,9 @@ public:
     virtual void Input() {}
     // Once a frame, after OnFrame and before OnLateFrame: scheduled calls, routines, tweens, animators.
     virtual void AfterFrame() {}
+    // Once a frame, after destruction and before Render, headless too; `unscaledNow` is the frame's
+    // unscaled clock.
+    virtual void FrameEnd(double unscaledNow) {}
     // Once a frame, after destruction, windowed or off-screen only.
     virtual void Render() {}
 
@@ -29,6 +32,8 @@ public:
     virtual void ActiveChanged(SceneObject& object, bool active) {}
     // A transform was re-parented or moved among its siblings.
     virtual void HierarchyChanged(Transform& transform) {}
+    // A scene load is about to unload the loaded scenes.
+    virtual void BeforeSceneLoad() {}
     virtual void SceneLoaded(Scene& scene) {}
     virtual void Quit() {}
 };

@@ -147,6 +147,8 @@ struct PhysicsWorld::Impl {
     // Internals.
     // Replaces the Bullet world (empty at the time) with a new one, as on creation.
     void FreshWorld();
+    // Inside a step, after the solver: brings every spin above its body's limit down to the limit.
+    void LimitSpins();
     void AddToWorld(physics_detail::Sim& s);
     void RemoveFromWorld(physics_detail::Sim& s);
     void Home(Collider& c);

@@ -93,6 +93,30 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
     Impl& impl;
 };
 
+// Bullet integrates a body's rotation from its spin right after solving the contacts; limiting the
+// spin there (not before the step) lets the solver see the true spin and keeps what it leaves in range.
+struct SpinLimitedWorld : btDiscreteDynamicsWorld {
+    SpinLimitedWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                     btCollisionConfiguration* c, PhysicsWorld::Impl& impl)
+        : btDiscreteDynamicsWorld(d, b, s, c), impl(impl) {}
+    void integrateTransforms(btScalar timeStep) override {
+        impl.LimitSpins();
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    }
+    PhysicsWorld::Impl& impl;
+};
+
+void PhysicsWorld::Impl::LimitSpins() {
+    for (RigidBody* rb : bodies) {
+        const float limit = rb->_maxAngularVelocity;
+        if (limit <= 0 || !rb->_state || !rb->_state->rigid) continue;
+        btRigidBody& body = *rb->_state->rigid;
+        const btVector3 w = body.getAngularVelocity();
+        const btScalar length = w.length();
+        if (length > limit) body.setAngularVelocity(w * (limit / length));
+    }
+}
+
 // Broadphase pairs: never two static shapes, never two parts of one body.
 struct PhysicsWorld::Impl::PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -195,8 +219,8 @@ void PhysicsWorld::Impl::FreshWorld() {
     if (!filter) filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      config.get());
+    world = std::make_unique<SpinLimitedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(),
+                                               *this);
     world->setGravity(ToBt(owner.Gravity()));
     // Sleeping and static objects keep their boxes; we refresh the ones we move ourselves.
     world->setForceUpdateAllAabbs(false);

@@ -44,6 +44,10 @@ void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
          "AngularDrag", [](const RigidBody& b) { return b.AngularDrag(); },
          [](RigidBody& b, float v) { b.SetAngularDrag(v); })
         .Min(0);
+    t.Property<float>(
+         "MaxAngularVelocity", [](const RigidBody& b) { return b.MaxAngularVelocity(); },
+         [](RigidBody& b, float v) { b.SetMaxAngularVelocity(v); })
+        .Min(0);
     t.Property<bool>(
         "UseGravity", [](const RigidBody& b) { return b.UseGravity(); },
         [](RigidBody& b, bool v) { b.SetUseGravity(v); });
@@ -103,6 +107,15 @@ void RigidBody::SetAngularDrag(float drag) {
     }
     _angularDrag = drag;
     if (Live(_state)) _world->GetImpl().ApplyBodyMode(*this);
+}
+
+void RigidBody::SetMaxAngularVelocity(float limit) {
+    if (!(limit >= 0) || !std::isfinite(limit)) {
+        Log::Error("RigidBody : the angular velocity limit must be 0 or more (got " + std::to_string(limit) +
+                   ")");
+        return;
+    }
+    _maxAngularVelocity = limit;
 }
 
 void RigidBody::SetKinematic(bool kinematic) {

@@ -86,6 +86,11 @@ class RigidBody : public Component {
     void SetDrag(float drag);
     float AngularDrag() const { return _angularDrag; }
     void SetAngularDrag(float drag);
+    // rad/s; 0 (the default) is no limit. Applied inside each physics step, after the solver and
+    // before the rotation is integrated, so a hard spin (a launch kick, a bumper) cannot carry into
+    // the contacts of the next step.
+    float MaxAngularVelocity() const { return _maxAngularVelocity; }
+    void SetMaxAngularVelocity(float limit);
 
     bool IsKinematic() const { return _isKinematic; }
     // A kinematic body is moved only through its transform; it pushes dynamic bodies, gets trigger
@@ -125,6 +130,7 @@ class RigidBody : public Component {
     float _mass = 1;
     float _drag = 0;
     float _angularDrag = 0.05f;
+    float _maxAngularVelocity = 0;
     bool _isKinematic = false;
     bool _useGravity = true;
     bool _autoCenterOfMass = true;

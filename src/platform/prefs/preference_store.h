@@ -3,6 +3,7 @@
 // folder. Main thread only. No call throws; file problems are logged once and the values stay in memory.
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,8 +12,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/engine_module.h"
+
 namespace mw {
 
+class Engine;
 class FileOps;
 
 // Where saved data lives on the desktop: $XDG_DATA_HOME/<folderName> when that is an absolute path,
@@ -20,7 +24,9 @@ class FileOps;
 // is not created here.
 std::filesystem::path DefaultDataFolder(std::string_view folderName);
 
-class PreferenceStore {
+// The engine keeps one as a module (Engine::Prefs): it writes due changes at the end of every frame and
+// flushes before a scene load and at quit, after every other module's Quit.
+class PreferenceStore : public EngineModule {
   public:
     // Unsaved changes are written this many seconds of unscaled time after the first Tick that sees them.
     static constexpr double kAutoSaveDelay = 1.0;
@@ -33,8 +39,10 @@ class PreferenceStore {
     // folder is created on the first write, not here. An empty path keeps everything in memory: no file,
     // no log. `ops` (tests) replaces the real file system calls and must outlive the store.
     explicit PreferenceStore(std::filesystem::path dataFolder, FileOps* ops = nullptr);
-    // Does not write: whoever owns the store flushes it (scene loads, quit).
-    ~PreferenceStore() = default;
+    // The memory-only store an engine starts with.
+    explicit PreferenceStore(Engine&) : PreferenceStore(std::filesystem::path{}) {}
+    // Does not write: the engine flushes it (scene loads, quit).
+    ~PreferenceStore() override = default;
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
@@ -61,6 +69,11 @@ class PreferenceStore {
     void Tick(double unscaledNow) {
         if (_dirty) TickWithChanges(unscaledNow);
     }
+
+    int Order() const override { return std::numeric_limits<int>::max(); }
+    void FrameEnd(double unscaledNow) override { Tick(unscaledNow); }
+    void BeforeSceneLoad() override { Flush(); }
+    void Quit() override { Flush(); }
 
     // The preference file; empty for a memory-only store.
     const std::filesystem::path& FilePath() const { return _file; }

@@ -5,6 +5,7 @@
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry_impl.h"
+#include "puzzle/levels/wall_ends.h"
 
 namespace mw {
 
@@ -13,7 +14,9 @@ void SolutionPress::Describe(TypeBuilder<SolutionPress>& t) {
     t.Field("Time", &SolutionPress::Time).Min(0);
 }
 
-void LevelSolution::Describe(TypeBuilder<LevelSolution>& t) { t.Field("Presses", &LevelSolution::Presses); }
+void LevelSolution::Describe(TypeBuilder<LevelSolution>& t) {
+    t.Field("Presses", &LevelSolution::Presses);
+}
 
 void LevelSolution::OnCreate() {
     if (!std::is_sorted(Presses.begin(), Presses.end(),
@@ -24,6 +27,8 @@ void LevelSolution::OnCreate() {
     }
 }
 
-void RegisterLevelTypes() { RegisterTypes<LevelSolution>(); }
+void RegisterLevelTypes() {
+    RegisterTypes<LevelSolution, WallEnds>();
+}
 
 }  // namespace mw

@@ -14,15 +14,12 @@
 #include "platform/ui/label.h"
 #include "platform/ui/ui_group.h"
 #include "screens/rewards/coins_translate_anim.h"
+#include "screens/rewards/group_sequence.h"
 #include "screens/rewards/ui_motion.h"
 
 namespace mw::BaseTemplate {
 
 namespace {
-SceneObject* ObjectOf(const Ref<UIGroup>& g) {
-    UIGroup* group = g.Get();
-    return group ? &group->Owner() : nullptr;
-}
 size_t Pick(int level, size_t count) {
     const int n = static_cast<int>(count);
     return static_cast<size_t>(((level % n) + n) % n);
@@ -80,19 +77,17 @@ void CustomizableFailureView::Show(bool isInstant) {
     _shown = true;
     Engine& engine = GetEngine();
     showTweens.clear();
-    for (const Ref<UIGroup>* g :
-         {&_continueButtonGroup, &_HeaderGroup, &_scoreGroup, &_RewardGroup, &_RVGroup, &_delayedRVGroup})
-        if (UIGroup* group = g->Get()) group->SetAlpha(0);
+    GroupSequence::HideAll(
+        {&_continueButtonGroup, &_HeaderGroup, &_scoreGroup, &_RewardGroup, &_RVGroup, &_delayedRVGroup});
 
     GameManager* gm = m_GameManager.Get();
     const int level = gm ? gm->CurrentLevel() : 0;
     engine.GetModule<Services>().Haptics().Play(HapticKind::Success);
 
-    float d = 0;
-    if (_showHeaderGroup) {
-        d = _headerGroupDelayBefore;
-        if (UIGroup* g = _HeaderGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _headerGroupApparitionDuration, d));
+    GroupSequence sequence(showTweens);
+    if (sequence.Next(_showHeaderGroup, _HeaderGroup, _headerGroupDelayBefore,
+                      _headerGroupApparitionDuration)) {
+        const float d = sequence.Delay();
         if (Label* word = _failMessageImage.Get()) {
             if (!_failWords.empty()) word->SetText(_failWords[Pick(level, _failWords.size())]);
             PopScale(word->Owner(), d, 1.2f, 1.0f, 0.3f, 0.01f);
@@ -103,42 +98,22 @@ void CustomizableFailureView::Show(bool isInstant) {
                 SetActiveIf(_emojis[i].Get(), static_cast<int>(i) == _emojiIndex);
         }
         StartRoutine(Wobble(d));
-    } else {
-        SetActiveIf(ObjectOf(_HeaderGroup), false);
     }
-    if (_showScoreGroup) {
-        d += _scoreGroupDelayBefore;
-        if (UIGroup* g = _scoreGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _scoreGroupApparitionDuration, d));
-        StartRoutine(ScoreRoutine(d));
-    } else {
-        SetActiveIf(ObjectOf(_scoreGroup), false);
-    }
-    if (_showRewardGroup) {
-        d += _RewardGroupDelayBefore;
-        if (UIGroup* g = _RewardGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _RewardGroupApparitionDuration, d));
-        StartRoutine(RewardRoutine(d));
-    } else {
-        SetActiveIf(ObjectOf(_RewardGroup), false);
-    }
+    if (sequence.Next(_showScoreGroup, _scoreGroup, _scoreGroupDelayBefore, _scoreGroupApparitionDuration))
+        StartRoutine(ScoreRoutine(sequence.Delay()));
+    if (sequence.Next(_showRewardGroup, _RewardGroup, _RewardGroupDelayBefore,
+                      _RewardGroupApparitionDuration))
+        StartRoutine(RewardRoutine(sequence.Delay()));
 
-    Ref<SceneObject> skip = _skipAnimationsCollider;
-    auto hideSkip = [skip] {
-        if (SceneObject* s = skip.Get()) s->SetActive(false);
-    };
-    SetActiveIf(skip.Get(), true);
+    // The video offer and the continue control come at once on this screen, not after the groups.
+    sequence.RaiseSkip(_skipAnimationsCollider);
     if (_showRVGroup) {
         SetActiveIf(ObjectOf(_RVGroup), true);
-        if (UIGroup* g = _RVGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _RVGroupApparitionDuration).OnComplete(hideSkip));
+        sequence.Close(_RVGroup, 0, _RVGroupApparitionDuration);
         if (UIGroup* g = _delayedRVGroup.Get())
-            FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _delayedRV_Delay);
+            FadeGroup(*g, 1, _RVGroupApparitionDuration, sequence.Delay() + _delayedRV_Delay);
     } else {
-        if (UIGroup* g = _continueButtonGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _continueGroupApparitionDuration).OnComplete(hideSkip));
-        else
-            hideSkip();
+        if (!sequence.Close(_continueButtonGroup, 0, _continueGroupApparitionDuration)) sequence.DropSkip();
         SetActiveIf(ObjectOf(_RVGroup), false);
     }
 

@@ -33,6 +33,15 @@ glm::vec2 CentreOffsetIn(const RectTransform& parent, const RectTransform& targe
     return (target.ScreenCenter() - parent.ScreenCenter()) / scale;
 }
 
+void RestartEffects(const std::vector<Ref<SceneObject>>& effects) {
+    for (const Ref<SceneObject>& fx : effects) {
+        if (SceneObject* o = fx.Get()) {
+            o->SetActive(false);
+            o->SetActive(true);
+        }
+    }
+}
+
 void SetActiveIf(SceneObject* object, bool active) {
     if (object) object->SetActive(active);
 }

@@ -2,7 +2,11 @@
 // Small motion helpers shared by the end screens and the reward animations: group fades, the
 // pop-with-overshoot of pictures and words, and the offset from one panel to another in the
 // canvas units of a third.
+#include <vector>
+
 #include <glm/vec2.hpp>
+
+#include "platform/core/ref.h"
 
 #include "platform/tween/tween.h"
 
@@ -22,6 +26,9 @@ void PopScale(SceneObject& object, float delay, float peak, float under, float f
 // Where `target`'s centre lies, as an anchored position of a child of `parent` anchored at the
 // parent's centre (canvas units).
 glm::vec2 CentreOffsetIn(const RectTransform& parent, const RectTransform& target);
+
+// Each effect object is switched off and on again, so its particles play from the start.
+void RestartEffects(const std::vector<Ref<SceneObject>>& effects);
 
 // Shows or hides the object of a component or object reference without caring whether it is set.
 void SetActiveIf(SceneObject* object, bool active);

@@ -17,6 +17,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_group.h"
 #include "screens/rewards/coins_translate_anim.h"
+#include "screens/rewards/group_sequence.h"
 #include "screens/rewards/ui_motion.h"
 #include "screens/success/fortune_wheel.h"
 #include "screens/success/second_panels.h"
@@ -24,11 +25,6 @@
 namespace mw::BaseTemplate {
 
 namespace {
-
-SceneObject* ObjectOf(const Ref<UIGroup>& g) {
-    UIGroup* group = g.Get();
-    return group ? &group->Owner() : nullptr;
-}
 
 void SetAlpha(const Ref<UIGroup>& g, float alpha) {
     if (UIGroup* group = g.Get()) group->SetAlpha(alpha);
@@ -162,9 +158,8 @@ void CustomizableSuccesView::Show(bool isInstant) {
     _shown = true;
     Engine& engine = GetEngine();
     showTweens.clear();
-    for (const Ref<UIGroup>* g :
-         {&_continueButtonGroup, &_messageGroup, &_scoreGroup, &_RewardGroup, &_RVGroup, &_delayedRVGroup})
-        SetAlpha(*g, 0);
+    GroupSequence::HideAll(
+        {&_continueButtonGroup, &_messageGroup, &_scoreGroup, &_RewardGroup, &_RVGroup, &_delayedRVGroup});
 
     auto* unlock = dynamic_cast<IWinScreenUnlock*>(_winScreenUnlock.Get());
     if (!_alternativeSecondWinScreen && (!unlock || unlock->GetNextObjectIndex() == -1))
@@ -174,30 +169,18 @@ void CustomizableSuccesView::Show(bool isInstant) {
     const int level = gm ? gm->CurrentLevel() : 0;
     engine.GetModule<Services>().Haptics().Play(HapticKind::Success);
 
-    float d = 0;
-    if (_showScoreGroup) {
-        d = _scoreGroupDelayBefore;
-        if (UIGroup* g = _scoreGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _scoreGroupApparitionDuration, d));
-    } else {
-        SetActiveIf(ObjectOf(_scoreGroup), false);
-    }
-
-    if (_showMessageGroup) {
-        d += _messageGroupDelayBefore;
-        if (UIGroup* g = _messageGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _messageGroupApparitionDuration, d));
-        if (Image* word = _niceMessageImage.Get()) PopScale(word->Owner(), d, 1.2f, 0.95f, 0.3f, 0.15f);
+    GroupSequence sequence(showTweens);
+    sequence.Next(_showScoreGroup, _scoreGroup, _scoreGroupDelayBefore, _scoreGroupApparitionDuration);
+    if (sequence.Next(_showMessageGroup, _messageGroup, _messageGroupDelayBefore,
+                      _messageGroupApparitionDuration)) {
+        if (Image* word = _niceMessageImage.Get())
+            PopScale(word->Owner(), sequence.Delay(), 1.2f, 0.95f, 0.3f, 0.15f);
         if (SceneObject* victory = _victoryImage.Get()) victory->SetActive(!_showScoreGroup);
-    } else {
-        SetActiveIf(ObjectOf(_messageGroup), false);
     }
 
     const bool wheel = _showRewardGroup && _showFortuneWheel;
-    if (_showRewardGroup) {
-        d += _RewardGroupDelayBefore;
-        if (UIGroup* g = _RewardGroup.Get())
-            showTweens.push_back(FadeGroup(*g, 1, _RewardGroupApparitionDuration, d));
+    if (sequence.Next(_showRewardGroup, _RewardGroup, _RewardGroupDelayBefore,
+                      _RewardGroupApparitionDuration)) {
         RV_FortuneWheel* fortune = _fortuneWheel.Get();
         if (_showFortuneWheel && fortune) {
             fortune->Owner().SetActive(true);
@@ -206,35 +189,26 @@ void CustomizableSuccesView::Show(bool isInstant) {
         } else {
             if (fortune) fortune->Owner().SetActive(false);
             SetActiveIf(_regularRewardGroup.Get(), true);
-            StartRoutine(PlayRewardAnimationWithDelay(d));
+            StartRoutine(PlayRewardAnimationWithDelay(sequence.Delay()));
         }
-    } else {
-        SetActiveIf(ObjectOf(_RewardGroup), false);
     }
 
-    Ref<SceneObject> skip = _skipAnimationsCollider;
-    auto hideSkip = [skip] {
-        if (SceneObject* s = skip.Get()) s->SetActive(false);
-    };
-    SetActiveIf(skip.Get(), true);
+    const float d = sequence.Delay();
+    sequence.RaiseSkip(_skipAnimationsCollider);
     if (_showRVGroup) {
         SetActiveIf(ObjectOf(_RVGroup), true);
-        if (UIGroup* g = _RVGroup.Get())
-            showTweens.push_back(
-                FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _RVGroupDelayBefore).OnComplete(hideSkip));
+        sequence.Close(_RVGroup, d + _RVGroupDelayBefore, _RVGroupApparitionDuration);
         if (UIGroup* g = _delayedRVGroup.Get())
             FadeGroup(*g, 1, _RVGroupApparitionDuration, d + _RVGroupDelayBefore + _delayedRV_Delay);
     } else {
         if (wheel && _fortuneWheel) {
             SetActiveIf(ObjectOf(_continueButtonGroup), false);
-            hideSkip();
-        } else if (UIGroup* g = _continueButtonGroup.Get()) {
-            g->Owner().SetActive(true);
-            showTweens.push_back(
-                FadeGroup(*g, 1, _continueGroupApparitionDuration, d + _continueGroupDelayBefore)
-                    .OnComplete(hideSkip));
+            sequence.DropSkip();
         } else {
-            hideSkip();
+            SetActiveIf(ObjectOf(_continueButtonGroup), true);
+            if (!sequence.Close(_continueButtonGroup, d + _continueGroupDelayBefore,
+                                _continueGroupApparitionDuration))
+                sequence.DropSkip();
         }
         SetActiveIf(ObjectOf(_RVGroup), false);
     }
@@ -298,12 +272,7 @@ void CustomizableSuccesView::PlaceHalo() {
 }
 
 void CustomizableSuccesView::PlayParticles() {
-    for (const Ref<SceneObject>& fx : _winParticles) {
-        if (SceneObject* o = fx.Get()) {
-            o->SetActive(false);
-            o->SetActive(true);
-        }
-    }
+    RestartEffects(_winParticles);
 }
 
 int CustomizableSuccesView::StarsShown() const {

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include <glm/geometric.hpp>
 
 #include "physics_fixture.h"
 #include "platform/core/log.h"
@@ -65,6 +68,31 @@ TEST_P(RollingOnIncline, AcceleratesAtFiveSeventhsOfGSinTheta) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, RollingOnIncline, ::testing::Values(InclineCase{10}, InclineCase{30}));
+
+// A launch kick spins a marble at 50 to 170 rad/s; its limit must hold from the step that follows,
+// while a limit above rolling speeds leaves rolling without slipping alone (the test above).
+TEST_F(RigidBodyTest, AnAngularVelocityLimitHoldsFromTheNextStep) {
+    const struct { float limit, spin, expected; } cases[] = {{20, 150, 20}, {20, 10, 10}, {0, 150, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        SceneObject& m = Marble("Spun" + std::to_string(c.limit) + "_" + std::to_string(c.spin), {40, 40, 0});
+        Body(m).SetUseGravity(false);
+        Body(m).SetAngularDrag(0);
+        Body(m).SetMaxAngularVelocity(c.limit);
+        Body(m).SetAngularVelocity(glm::normalize(glm::vec3(1, -2, 3)) * c.spin);
+        Frames(1);
+        EXPECT_NEAR(glm::length(Body(m).AngularVelocity()), c.expected, 1e-3f * c.expected);
+        EXPECT_NEAR(glm::dot(glm::normalize(Body(m).AngularVelocity()), glm::normalize(glm::vec3(1, -2, 3))),
+                    1, 1e-5f)
+            << "only the size is limited";
+        engine->DestroyImmediate(m);
+    }
+    LogCapture log;
+    SceneObject& m = Marble("Bad", {0, 40, 0});
+    Body(m).SetMaxAngularVelocity(-1);
+    EXPECT_EQ(Body(m).MaxAngularVelocity(), 0);
+    EXPECT_TRUE(log.Contains("the angular velocity limit must be 0 or more"));
+}
 
 // A queued marble is frozen and moved by tweens: it must land where it is put, keep no velocity from
 // the move, and leave a resting marble it lands against asleep.

@@ -1,0 +1,105 @@
+"""The second world's levels: python3 tools/levels/world2.py [level_14 ...] writes their scenes."""
+
+import sys
+
+import levelkit as K
+
+LEVELS = {}
+
+
+def level(fn):
+    LEVELS[fn.__name__] = fn
+    return fn
+
+
+def top(x, order=("Blue", "Yellow")):
+    """Two spawners over a funnel at x, in button order left to right."""
+    return [K.spawner(order[0], x - 1.9), K.spawner(order[1], x + 1.9), K.funnel(x)]
+
+
+@level
+def level_14():
+    # The pit arms the switch: the first yellow has to go down before anything can turn right.
+    s = K.Shaft("Main", 0, 1.85, -10.25)
+    s.branch("Right", 1, -4.5, 50, 4.4, ["Blue", "Yellow"], switch={"if_active": "Pit", "y": -3.5})
+    return [K.frame(), *top(0), *s.entries(), K.stop("Yellow", (0, -9.15), "Pit"), K.solution("Y1.0 B2.4 Y3.8")]
+
+
+@level
+def level_15():
+    # A bridge over the pit: the blue that fills it lays the way into the long left branch.
+    s = K.Shaft("Main", 2.5, 1.85, -10.25)
+    s.branch("Left", -1, -7.3, 35, 5.0, ["Yellow", "Blue"], bridge_pit="Pit")
+    return [K.frame(), *top(2.5, ("Yellow", "Blue")), *s.entries(),
+            K.stop("Blue", (2.5, -9.15), "Pit", bridge="LeftBridge"), K.solution("B1.0 Y2.6 B4.2")]
+
+
+@level
+def level_16():
+    # A ride carries every marble across the board and throws it into the far funnel.
+    x = -4.5
+    shaft = K.Shaft("Drop", x, 1.85, -0.2)
+    chain = K.Shaft("Chain", 3.5, -4.0, -11.25)
+    return [K.frame(), *top(x), *shaft.entries(cap=False),
+            K.prop("ride_start", (x, -1.2), "Ride"),
+            K.funnel(3.5, -4.0, "Catch", wide=True), *chain.entries(),
+            *K.chain(["Yellow", "Blue", "Yellow"], (3.5, -10.15), (0, -1), "Stop"),
+            K.solution("Y1.0 B2.4 Y3.8")]
+
+
+@level
+def level_17():
+    # The lower switch fills the left branch first; only a full left branch arms the upper one.
+    s = K.Shaft("Main", -0.5, 1.85, -10.25)
+    s.branch("Right", 1, -3.5, 50, 4.4, ["Blue", "Yellow"], switch={"if_active": "LeftStop1", "y": -2.5})
+    s.branch("Left", -1, -8.2, 50, 4.4, ["Yellow", "Blue"], switch={"if_unactive": "LeftStop1", "y": -7.2})
+    return [K.frame(), *top(-0.5, ("Yellow", "Blue")), *s.entries(), K.solution("Y1.0 B2.4 B3.8 Y5.2")]
+
+
+@level
+def level_18():
+    # The pit's push drops the waiting yellow down the far tube, and only a full pit turns the switch.
+    s = K.Shaft("Main", 1.0, 1.85, -10.25)
+    s.branch("Right", 1, -4.0, 50, 4.4, ["Yellow", "Blue"], switch={"if_active": "Pit", "y": -3.0})
+    side = K.Shaft("Side", -5.0, 3.4, -10.25)
+    return [K.frame(), *top(1.0), *s.entries(), *side.entries(),
+            K.resting("Yellow", (-5.0, 2.2), "Waiting", wait_for_push=True),
+            K.pusher("Blue", (1.0, -9.15), "Pit", "Waiting", force=(0, -2, 0)),
+            K.stop("Yellow", (-5.0, -9.15), "SideStop"),
+            K.solution("B1.0 Y2.4 B3.8")]
+
+
+@level
+def level_19():
+    # Yellows turn left only until the right branch's far end is filled; the pit's bridge leads right.
+    s = K.Shaft("Main", -2.0, 1.85, -10.25)
+    s.branch("Left", -1, -3.6, 50, 3.6, ["Yellow"],
+             switch={"only": "Yellow", "if_unactive": "RightStop0", "y": -2.6})
+    s.branch("Right", 1, -7.3, 35, 5.0, ["Blue", "Yellow"], bridge_pit="Pit")
+    return [K.frame(), *top(-2.0, ("Yellow", "Blue")), *s.entries(),
+            K.stop("Blue", (-2.0, -9.15), "Pit", bridge="RightBridge"), K.solution("B1.0 Y2.6 B4.2 Y5.8")]
+
+
+@level
+def level_20():
+    # Every press fires into both shafts: the right one sends its first yellow aside to keep pace.
+    left = K.Shaft("LeftShaft", -3.3, 1.85, -10.25)
+    right = K.Shaft("RightShaft", 3.3, 1.85, -10.25)
+    right.branch("Aside", -1, -4.0, 50, 3.4, ["Yellow"],
+                 switch={"only": "Yellow", "if_unactive": "AsideStop0", "y": -3.0})
+    return [K.frame(), K.spawner("Blue", -5.2, name="SpawnerBlueL"), K.spawner("Yellow", -1.4, name="SpawnerYellowL"),
+            K.funnel(-3.3, name="FunnelL"), K.spawner("Yellow", 1.4, name="SpawnerYellowR"),
+            K.spawner("Blue", 5.2, name="SpawnerBlueR"), K.funnel(3.3, name="FunnelR"),
+            *left.entries(), *right.entries(),
+            *K.chain(["Yellow", "Blue", "Yellow"], (-3.3, -9.15), (0, -1), "LeftStop"),
+            *K.chain(["Blue", "Yellow"], (3.3, -9.15), (0, -1), "RightStop"),
+            K.solution("Y1.0 B2.4 Y3.8")]
+
+
+def main(names):
+    for n in names or sorted(LEVELS):
+        print(K.write(f"scenes/{n}", LEVELS[n]()))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
