@@ -22,10 +22,10 @@ const args = process.argv.slice(2);
 const bench = args.includes('--bench');
 const shotsAt = args.indexOf('--screenshots');
 const shotsDir = shotsAt >= 0 ? args[shotsAt + 1] : null;
-const buildDir = args.filter((a, i) => !a.startsWith('--') && i !== shotsAt + 1).pop() || 'build/web';
+const buildDir = args.filter((a, i) => !a.startsWith('--') && (shotsAt < 0 || i !== shotsAt + 1)).pop() || 'build/web';
 
 // A phone in portrait: 412 x 892 CSS pixels at 2.625 device pixels each (a 1080-wide screen).
-const phone = { width: 412, height: 892, deviceScaleFactor: 2.625, mobile: true };
+const phone = { width: 412, height: 892, deviceScaleFactor: Number(process.env.MW_WEB_DPR || 2.625), mobile: true };
 const limits = { pageBytes: 12 * 1024 * 1024, firstFrameMs: 3000 };
 
 function skip(why) {
@@ -91,9 +91,21 @@ class Browser {
     this.proc.stdio[3].write(JSON.stringify(message) + '\0');
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
   }
-  close() {
-    try { this.proc.kill(); } catch (e) { /* already gone */ }
-    fs.rmSync(this.profile, { recursive: true, force: true });
+  // Asks chromium to quit and waits for it (killing it after 5 s), so its profile can go.
+  async close() {
+    const exited = new Promise((resolve) => {
+      if (this.proc.exitCode !== null || this.proc.signalCode !== null) return resolve();
+      this.proc.once('exit', resolve);
+      setTimeout(() => { try { this.proc.kill('SIGKILL'); } catch (e) { /* gone */ } resolve(); }, 5000);
+    });
+    this.send('Browser.close').catch(() => {});
+    await exited;
+    // Chromium may still be writing its profile as it goes; a leftover temporary folder fails nothing.
+    try {
+      fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.log('browser test: could not remove ' + this.profile + ': ' + e.message);
+    }
   }
 }
 
@@ -190,6 +202,29 @@ function blueButton(image) {
   return { x: (sx / seen.size + 0.5) * cell, y: (sy / seen.size + 0.5) * cell };
 }
 
+// LEVEL_ID as the page's IndexedDB holds it (IDBFS: one record per file of the mount), or -1.
+async function storedLevel(page) {
+  const expression = `new Promise((resolve) => {
+    const open = indexedDB.open('/persistent');
+    open.onerror = () => resolve(-1);
+    open.onsuccess = () => {
+      try {
+        const get = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA')
+          .get('/persistent/marbleway/prefs.json');
+        get.onerror = () => resolve(-1);
+        get.onsuccess = () => {
+          if (!get.result || !get.result.contents) return resolve(-1);
+          const prefs = JSON.parse(new TextDecoder().decode(get.result.contents));
+          const level = prefs.values && prefs.values.LEVEL_ID;
+          resolve(level && typeof level.i === 'number' ? level.i : -1);
+        };
+      } catch (e) { resolve(-1); }
+    };
+  })`;
+  const { result } = await page('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+  return result.value;
+}
+
 async function main() {
   const html = path.join(buildDir, 'marbleway.html');
   if (!fs.existsSync(html)) skip('no web build in ' + buildDir + ' (run tools/web.sh --build)');
@@ -270,7 +305,7 @@ async function main() {
     }
 
     await waitFor(/Level \d+ Ready/, 30000, 'Level N Ready (the main menu)');
-    await sleep(2500);  // the menu's fade and the entry's minimum time before a tap counts
+    await sleep(4000);  // the menu's camera intro and the entry's minimum time before a tap counts
     const menu = survey(await shot('screenshot_web_main_menu.png'));
     if (menu.lit < 0.5) fail('the main menu is mostly black');
 
@@ -299,8 +334,14 @@ async function main() {
     if (after.lit < 0.5) fail('the screen after the win is mostly black');
     if (errors.length) fail('the page threw: ' + errors[0]);
 
-    // The win is saved: after a reload the game starts on the next level.
-    await sleep(2500);  // the preference store's timed save, then the copy into IndexedDB
+    // The win is saved: it reaches the browser's IndexedDB, and after a reload the game starts on
+    // the next level. How soon it is saved depends on the frame rate, so the store itself is asked.
+    let stored = -1;
+    for (let tries = 0; tries < 60 && stored < 1; ++tries) {
+      await sleep(500);
+      stored = await storedLevel(page);
+    }
+    if (stored < 1) fail('the won level never reached the browser\'s storage');
     log.length = 0;
     await page('Page.reload', {});
     const ready = await waitFor(/Level \d+ Ready/, 30000, 'Level N Ready after the reload');
@@ -310,12 +351,13 @@ async function main() {
     const gameLines = log.filter((t) => / : /.test(t)).length;
     console.log('browser test: ' + gameLines + ' game log lines read from the console; passed');
   } finally {
-    browser.close();
+    await browser.close();
     server.close();
   }
 }
 
-main().catch((e) => {
+// Chromium's helper processes may hold the pipes open for a while: the result does not wait for them.
+main().then(() => process.exit(process.exitCode || 0), (e) => {
   if (!process.exitCode) console.error('browser test: FAILED: ' + e.message);
-  process.exitCode = 1;
+  process.exit(1);
 });

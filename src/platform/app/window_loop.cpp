@@ -40,7 +40,8 @@ bool ServiceScreenTakes(Engine& engine, const SDL_Event& e, const Window& window
 }  // namespace
 
 void RouteInputEvent(Engine& engine, const void* sdlEvent, const Window& window) {
-    if (!ServiceScreenTakes(engine, *static_cast<const SDL_Event*>(sdlEvent), window)) Input::HandleSdlEvent(sdlEvent);
+    if (!ServiceScreenTakes(engine, *static_cast<const SDL_Event*>(sdlEvent), window))
+        Input::HandleSdlEvent(sdlEvent);
 }
 
 bool RunWindowed(Engine& engine, const AppOptions& options) {

@@ -17,7 +17,7 @@ struct Handle {
 };
 
 class HandleTable {
-public:
+  public:
     static Handle Issue(Object* object);
     static void Release(Handle handle);
     // The live object behind `handle`, or nullptr when it was released or never existed.

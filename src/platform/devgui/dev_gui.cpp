@@ -1,8 +1,8 @@
 #include "platform/devgui/dev_gui.h"
 
 #include <SDL2/SDL.h>
-#include "platform/gl/gl_api.h"
 #include <imgui.h>
+#include "platform/gl/gl_api.h"
 
 #include <algorithm>
 #include <cstdint>

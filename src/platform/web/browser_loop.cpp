@@ -21,14 +21,15 @@ extern "C" void mw_keep_sdl_runtime();  // page_library.js
 namespace mw {
 namespace {
 
-// Frame times the benchmark page asks for: kept for one report, then printed and started afresh.
+// Frame times the benchmark page asks for: five seconds' worth are kept, printed and started afresh.
 class FrameTimes {
   public:
     void Add(double intervalMs, double tickMs) {
         _intervals.push_back(intervalMs);
         _ticks.push_back(tickMs);
+        _spanMs += intervalMs;
     }
-    bool Full() const { return _intervals.size() >= kReportFrames; }
+    bool Full() const { return _spanMs >= kReportMs; }
     void Report(const std::string& scene) {
         char line[256];
         std::snprintf(line, sizeof line,
@@ -39,10 +40,11 @@ class FrameTimes {
         Log::Info(line);
         _intervals.clear();
         _ticks.clear();
+        _spanMs = 0;
     }
 
   private:
-    static constexpr std::size_t kReportFrames = 300;
+    static constexpr double kReportMs = 5000;
     static double Mean(const std::vector<double>& v) {
         double sum = 0;
         for (double x : v) sum += x;
@@ -55,6 +57,7 @@ class FrameTimes {
         return v[std::min(i, v.size() - 1)];
     }
     std::vector<double> _intervals, _ticks;
+    double _spanMs = 0;
 };
 
 struct BrowserRun {
