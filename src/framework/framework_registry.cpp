@@ -3,6 +3,7 @@
 #include "framework/game_manager/game_manager.h"
 #include "framework/game_manager/ui_manager.h"
 #include "framework/items/item_object.h"
+#include "framework/items/worlds_details.h"
 #include "framework/leveling/kv_level_manager.h"
 #include "framework/leveling/leveling_variables.h"
 #include "framework/pipeline/advanced_entry_loader.h"
@@ -28,7 +29,7 @@ void RegisterFrameworkTypes() {
                   KVLevelVariable, KVLevelManager, AdvancedEntryLoader, KVEntryLoader, DemoPipeLineTest,
                   Remote, ReLoader, PoolingManager, DelayedPoolRecycle, DelayedDestroy, PooledEffect,
                   LevelVariablesDebugPanel, ItemObject, AmbiantColorsPalette, GameStateControlPanel,
-                  FPSTracker>();
+                  FPSTracker, WorldsDetails>();
 }
 
 }  // namespace mw

@@ -53,6 +53,7 @@ void AutoPlayer::SceneLoaded(Scene&) {
     _state = -1;
     _nextPress = 0;
     _continued = false;
+    _successPresses = 0;
 }
 
 void AutoPlayer::AfterFrame() {
@@ -66,6 +67,7 @@ void AutoPlayer::AfterFrame() {
         _stateSince = now;
         _nextPress = 0;
         _continued = false;
+        _successPresses = 0;
         _moves = -1;
         _filled = -1;
         _progressAt = now;
@@ -91,10 +93,12 @@ void AutoPlayer::AfterFrame() {
         case GameState::SUCCESS:
             // The success screen appears once the publisher SDK confirms the level (the stored level
             // has moved on by then); continuing earlier would load the same level again.
+            // The first continue may open the second panel (or an offer); the next one leaves.
             if (auto* view = BaseTemplate::SuccessView::Instance();
-                view && view->IsDisplayed() && !_continued && inState >= _settings.endPause) {
+                view && view->IsDisplayed() && !view->OnContinue() && _successPresses < 3 &&
+                inState >= _settings.endPause + 0.5 * _successPresses) {
                 view->OnContinueButton();
-                _continued = true;
+                ++_successPresses;
             }
             break;
         case GameState::FAILURE:

@@ -49,6 +49,7 @@ class AutoPlayer : public EngineModule {
     int _state = -1;
     std::size_t _nextPress = 0;
     bool _continued = false;  // the end screen's continue was pressed
+    int _successPresses = 0;  // continues pressed on this success screen (its second panel takes one)
     // Progress of the level in play: the last move count and filled-stop count seen, and when.
     int _moves = -1;
     int _filled = -1;

@@ -7,6 +7,7 @@
 #include "game/autoplay.h"
 #include "game/level_checker.h"
 #include "game/replay.h"
+#include "game/thumbnails.h"
 #include "meta/meta_registry.h"
 #include "meta/settings/settings_registry.h"
 #include "monetisation/monetisation_registry.h"
@@ -32,6 +33,7 @@ constexpr const char* kJobsFlag = "--jobs";
 constexpr const char* kReportFlag = "--report";
 constexpr const char* kReplayFlag = "--replay";
 constexpr const char* kRecordFlag = "--record";
+constexpr const char* kThumbnailsFlag = "--thumbnails";
 constexpr const char* kTraceFlag = "--trace";
 
 // A whole number option, or `fallback` with a line saying so.
@@ -92,7 +94,11 @@ GameSetup MakeGameSetup() {
         {kReportFlag, "With --check-levels: write the table of levels to FILE (Markdown)", "FILE", false},
         {kReplayFlag, "Play a saved replay headless and report how it ends", "FILE", false},
         {kRecordFlag, "Save the presses of each level played to FILE, as a replay", "FILE", false},
-        {kTraceFlag, "With --replay: print the marbles in play every N frames", "N", false}};
+        {kTraceFlag, "With --replay: print the marbles in play every N frames", "N", false},
+        {kThumbnailsFlag,
+         "Development builds: render the shop's item pictures and the gallery's level pictures into "
+         "DIR/ItemsThumbnails (default: the assets' resources folder)",
+         "DIR", true}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
         if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();
@@ -103,6 +109,12 @@ GameSetup MakeGameSetup() {
         if (const auto file = GameValue(options, kReplayFlag))
             return RunReplay(engine.Assets().Root().string(), *file, std::cout,
                              CountOption(options, kTraceFlag, 0));
+        if (HasGameFlag(options, kThumbnailsFlag)) {
+            const std::string dir = GameValue(options, kThumbnailsFlag).value_or("");
+            return RunThumbnails(
+                engine, dir.empty() ? engine.Assets().Root() / "resources" : std::filesystem::path(dir),
+                std::cout);
+        }
         if (!HasGameFlag(options, kCheckLevelsFlag)) return std::nullopt;
         CheckOptions check;
         check.searchCheaperWins = HasGameFlag(options, kSearchFlag);

@@ -1,12 +1,14 @@
 #include "meta/meta_registry.h"
 
+#include "framework/items/worlds_details.h"
+#include "meta/gallery/items_screenshots_taker.h"
 #include "meta/inventory/inventory_manager.h"
 #include "meta/shop/shop_view.h"
 #include "meta/skins/marble_skin.h"
 #include "meta/skins/settings_skin_setter.h"
+#include "meta/worlds/world_gauge.h"
 #include "meta/worlds/world_unlock.h"
 #include "meta/worlds/worlds_commands.h"
-#include "meta/worlds/worlds_details.h"
 #include "platform/core/command_table.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/type_registry_impl.h"
@@ -34,7 +36,7 @@ void AddSpringMesh() {
 
 void RegisterMetaTypes() {
     RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView,
-                  WorldsDetails, WorldUnlock>();
+                  WorldUnlock, WorldGauge, TriggerCapture, ItemsScreenshotsTaker>();
     AddSpringMesh();
 }
 

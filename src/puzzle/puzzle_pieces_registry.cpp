@@ -12,6 +12,7 @@
 #include "platform/core/type_registry_impl.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
+#include "puzzle/cannon/cannon_mode_button.h"
 #include "puzzle/cannon/coin.h"
 #include "puzzle/cannon/coin_position.h"
 #include "puzzle/marbles/coin_marble.h"
@@ -30,7 +31,7 @@ namespace mw {
 
 void RegisterPuzzlePieceTypes() {
     RegisterTypes<MarbleColor, Marble, CoinMarble, MarbleSpawner, MarbleDetector, ButtonBoard, EmitterButton,
-                  MarbleStop, MarbleStopPusher, MarbleSwitch, Bumper, CoinPosition, Coin>();
+                  MarbleStop, MarbleStopPusher, MarbleSwitch, Bumper, CoinPosition, Coin, CannonModeButton>();
 }
 
 namespace {

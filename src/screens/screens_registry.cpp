@@ -18,14 +18,18 @@
 #include "screens/game/puzzle_game_view.h"
 #include "screens/game/ui_validation_feedback.h"
 #include "screens/menu/kv_main_menu_view.h"
+#include "screens/menu/menu_coins_button.h"
 #include "screens/rewards/coins_translate_anim.h"
 #include "screens/rewards/currency_panel.h"
 #include "screens/splash/splash_view.h"
+#include "screens/success/alternate_second_screens.h"
 #include "screens/success/bonus_level_image.h"
 #include "screens/success/customizable_succes_view.h"
 #include "screens/success/fortune_wheel.h"
 #include "screens/success/kv_succes_view.h"
 #include "screens/success/puzzle_succes_view.h"
+#include "screens/success/second_panel_commands.h"
+#include "screens/success/win_screen_unlock.h"
 
 namespace mw {
 
@@ -35,7 +39,8 @@ void RegisterScreenTypes() {
                   PuzzleGameView, KVGameView, UIValidationFeedback, OnboardingHand, SplashView,
                   CustomizableSuccesView, KVSuccesView, PuzzleSuccesView, CustomizableFailureView,
                   RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel, CoinsTranslateAnim,
-                  CustomizableMainMenuView, KVMainMenuView>();
+                  CustomizableMainMenuView, KVMainMenuView, WinScreenUnlock, AlternativeSecondWinScreen,
+                  KVAlternateSecondScreen, WorldAlternateScreen, MenuCoinsButton>();
 }
 
 namespace {
@@ -75,6 +80,7 @@ nlohmann::json WheelState(const RV_FortuneWheel* wheel) {
 }  // namespace
 
 void RegisterScreenCommands() {
+    RegisterSecondPanelCommands();
     using namespace BaseTemplate;
     CommandTable::Global().Add(
         "read_hud", "the in-game screen: shown, move counter text, filled slots, combo, loss display",

@@ -1,6 +1,6 @@
 // The success screen through the real executable and the shipped first level: the level is won, the
-// fortune wheel's reward is claimed by video, the claim continues to the next level, and the coins are
-// stored once, at the amount the needle stood on.
+// fortune wheel's reward is claimed by video, the claim opens the skin panel, its continue moves on to the
+// next level, and the coins are stored once, at the amount the needle stood on.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -29,6 +29,9 @@ TEST(EndScreensEndToEnd, AWheelClaimByVideoPaysTheMultipliedRewardOnceAndMovesOn
         R"({"id": "video", "cmd": "script_rewarded_video", "outcome": "reward", "delay": 0.5})"_json,
         R"({"id": "claim", "cmd": "press_success_screen", "control": "wheel_video"})"_json,
         R"({"cmd": "advance", "seconds": 3})"_json,
+        R"({"id": "unlock", "cmd": "read_unlock_progress"})"_json,
+        R"({"id": "onwards", "cmd": "press_second_panel", "control": "continue"})"_json,
+        R"({"cmd": "advance", "seconds": 1})"_json,
         R"({"id": "coins", "cmd": "get_pref", "key": "Currency"})"_json,
         R"({"id": "level", "cmd": "read_level"})"_json,
         R"({"id": "panel", "cmd": "read_currency_panel"})"_json,
@@ -54,6 +57,8 @@ TEST(EndScreensEndToEnd, AWheelClaimByVideoPaysTheMultipliedRewardOnceAndMovesOn
     EXPECT_EQ(before["wheel"]["rewardMultiplied"], 300 * before["wheel"]["multiplier"].get<int>());
     const json& claimed = a["claim"]["wheel"];
     EXPECT_FALSE(claimed["sweeping"]) << "the press stopped the needle";
+    EXPECT_EQ(a["unlock"]["panel"]["gauge"], "10%")
+        << "the claim opened the skin panel; the first win fills 10 %";
     const int coins = a["coins"]["value"];
     EXPECT_EQ(coins, claimed["rewardMultiplied"].get<int>()) << "stored once, at the stopped amount";
     EXPECT_EQ(a["panel"]["shown"], coins) << "the next level's counter starts from the stored coins";

@@ -145,12 +145,15 @@ TEST_F(InventoryTest, TastingStartsKeepsAndGivesBackTheEarlierSkin) {
     EXPECT_EQ(inv.TastingIndex(), -1);
     EXPECT_EQ(prefs().GetString("ball_selected"), "ball_a");
 
-    // Cannon mode clears a tasting at set-up without giving the skin back, and starts none.
+    // Cannon mode clears a tasting at set-up, gives back the skin worn before it, and starts none.
     inv.TastingOnContinue(1);
+    EXPECT_EQ(prefs().GetString("ball_selected"), "ball_b");
     prefs().SetInt("cannon_mode", 1);
     EXPECT_EQ(inv.TastingOnGaugeSetup(), -1);
     EXPECT_EQ(inv.TastingIndex(), -1);
-    EXPECT_EQ(prefs().GetString("ball_selected"), "ball_b");
+    EXPECT_EQ(prefs().GetString("ball_selected"), "ball_a");
+    inv.TastingOnContinue(1);
+    EXPECT_EQ(prefs().GetString("ball_selected"), "ball_a");
 }
 
 TEST_F(InventoryTest, ATastingIndexOutsideTheListEndsWithTheEarlierSkin) {

@@ -2,15 +2,18 @@
 // a block's last level.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/items/worlds_details.h"
 #include "framework/roles/meta_panel_roles.h"
 #include "meta/meta_registry.h"
+#include "meta/worlds/world_gauge.h"
 #include "meta/worlds/world_unlock.h"
-#include "meta/worlds/worlds_details.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/ui/image.h"
 #include "puzzle/rules/level_fixture.h"
 
 namespace mw::test {
@@ -124,6 +127,67 @@ TEST_P(BlockEnd, WinningABlocksLastLevelOffersTheWorldOnlyInWorldSplit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, BlockEnd, ::testing::Values(0, 1, 2));
+
+struct GaugeCase {
+    const char* name;
+    int level, mode;
+    bool onRetry, winScreen, ready0;
+    bool active;
+    float fill, target;  // target only for the success-screen gauge
+    const char* next;    // picture of the world the gauge leads to
+};
+
+class Gauges : public WorldsTest, public ::testing::WithParamInterface<GaugeCase> {};
+
+TEST_P(Gauges, FillAndPicturesFollowTheBlockTheModeAndAWorldEarnedByVideo) {
+    const GaugeCase& c = GetParam();
+    engine->Prefs().SetInt("On_Retry", c.onRetry ? 1 : 0);
+    if (c.ready0) engine->Prefs().SetInt(WorldUnlock::ReadyKey(0), 1);
+    engine->Prefs().SetInt("LEVEL_ID", c.level);
+    engine->Prefs().SetInt("worldsSetup", c.mode);
+    auto details = std::make_shared<WorldsDetails>();
+    std::filesystem::create_directories(assets.Path() / "resources/w");
+    for (const char* name : {"meadow", "harbour", "dunes", "home"}) {
+        std::filesystem::copy_file(std::filesystem::path(MW_ASSET_ROOT) / "resources/sprites/end/coin.png",
+                                   assets.Path() / "resources/w" / (std::string(name) + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (std::string(name) != "home") details->Worlds.push_back({std::string("w/") + name, "", name, ""});
+    }
+    WorldGauge* gauge = nullptr;
+    Build([&] {
+        SceneObject& o = engine->CreateObject("Gauge");
+        gauge = &o.AddComponent<WorldGauge>();
+        gauge->_worldsDetails = details;
+        gauge->_winScreenGauge = c.winScreen;
+        gauge->_defaultWorldImage = "w/home";
+        gauge->_gaugeInside = &engine->CreateObject("Inside", &o.GetTransform()).AddComponent<Image>();
+        gauge->_nextWorldImage = &engine->CreateObject("Next", &o.GetTransform()).AddComponent<Image>();
+    });
+    Step(1);
+    EXPECT_EQ(gauge->Owner().ActiveSelf(), c.active);
+    if (!c.active) return;
+    EXPECT_FLOAT_EQ(gauge->Fill(), c.fill);
+    if (c.winScreen) {
+        EXPECT_FLOAT_EQ(gauge->TargetFill(), c.target);
+        gauge->Play();
+        StepSeconds(1.2);
+        EXPECT_FLOAT_EQ(gauge->Fill(), c.target);
+    }
+    const SpriteRef& next = gauge->_nextWorldImage->GetSprite();
+    EXPECT_EQ(next ? next->Path() : std::string("none"), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, Gauges,
+    ::testing::Values(
+        GaugeCase{"Off", 3, 0, false, false, false, false, 0, 0, ""},
+        GaugeCase{"MidBlock", 13, 1, false, false, false, true, 0.3f, 0, "w/harbour"},
+        GaugeCase{"SuccessScreenAtTheBlocksLastLevelEndsFull", 9, 1, false, true, false, true, 0.9f, 1.0f,
+                  "w/meadow"},
+        GaugeCase{"AReplayCountsAsTheLevelWon", 10, 1, true, true, false, true, 0.9f, 1.0f, "w/meadow"},
+        GaugeCase{"AWorldEarnedByVideoShowsFull", 10, 2, false, false, true, true, 1.0f, 0, "w/meadow"},
+        GaugeCase{"PastTheListHides", 30, 1, false, false, false, false, 0, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mw::test

@@ -205,9 +205,18 @@ for kind, category, entries in (("ball", "Marbles", SKINS), ("background", "Boar
                                       scale=(0.32, 0.32, 0.32)))
         else:
             p = load("data/palettes/%s.asset.json" % label)
-            children = [piece("Back", "box", p["Background"], position=(0, 0, 0.3), scale=(1.2, 1.2, 0.1)),
-                        piece("Tube", "tube", p["Edge"], rotation=(0, 0, 90), scale=(0.35, 0.9, 0.35)),
-                        piece("Tray", "box", p["Tube"], position=(0, -0.5, 0), scale=(1.1, 0.18, 0.3))]
+            # A small board: the panel on its coloured rim, two glass tubes holding a marble of each
+            # colour, and the button tray, so the palette reads as the board it dresses.
+            blue = {"asset": "resources/EColors/materials/blue_standard"}
+            yellow = {"asset": "resources/EColors/materials/yellow_standard"}
+            children = [piece("Rim", "box", p["Tube"], position=(0, 0, 0.36), scale=(1.36, 1.76, 0.08)),
+                        piece("Back", "box", p["Background"], position=(0, 0.04, 0.28), scale=(1.2, 1.56, 0.1)),
+                        piece("TubeLeft", "tube", p["Edge"], position=(-0.3, 0.12, 0), scale=(0.34, 1.0, 0.34)),
+                        piece("TubeRight", "tube", p["Edge"], position=(0.3, 0.12, 0), scale=(0.34, 1.0, 0.34)),
+                        piece("MarbleBlue", "sphere", blue, position=(-0.3, -0.16, 0), scale=(0.28, 0.28, 0.28)),
+                        piece("MarbleYellow", "sphere", yellow, position=(0.3, -0.16, 0),
+                              scale=(0.28, 0.28, 0.28)),
+                        piece("Tray", "box", p["Tube"], position=(0, -0.62, 0), scale=(1.04, 0.16, 0.3))]
         write("prefabs/skins/preview_%s.prefab.json" % label, {"name": "preview_" + label, "children": children})
 
 win_list = [{"asset": "data/items/" + l} for l, price, buying in SKINS if buying == "Currency" and price > 0]

@@ -59,9 +59,10 @@ cell = obj("ShopCell", centre((300, 300)), [image([1, 1, 1, 0], raycast=True), {
         [obj("Ray", centre((240, 240)), [image([1, 0.9, 0.4, 0.5], shape="Circle")])]),
     obj("Swatch", centre((150, 150), (0, 14)), [image([0.3, 0.45, 1, 0.25], shape="Circle")]),
     obj("Picture", centre((200, 200), (0, 14)), [image([1, 1, 1, 1])]),
-    obj("Lock", centre((90, 90), (0, 24)), [image([0.35, 0.35, 0.5, 0.9], 20)],
-        [obj("Shackle", centre((50, 46), (0, 46)), [image([0.35, 0.35, 0.5, 0.9], 24)]),
-         obj("Hole", centre((20, 20), (0, 4)), [image([1, 1, 1, 0.9], shape="Circle")])]),
+    # The lock sits in the corner so the item's picture stays readable.
+    obj("Lock", centre((64, 64), (96, 96)), [image([0.35, 0.35, 0.5, 0.95], 16)],
+        [obj("Shackle", centre((36, 34), (0, 34)), [image([0.35, 0.35, 0.5, 0.95], 18)]),
+         obj("Hole", centre((14, 14), (0, 3)), [image([1, 1, 1, 0.9], shape="Circle")])]),
     obj("Price", rt((0.5, 0), (0.5, 0), (200, 64), (0, 40)), [image([1, 0.76, 0.1, 1], 32)],
         [obj("Coin", centre((40, 40), (-66, 0)), [image([1, 0.95, 0.55, 1], shape="Circle")]),
          obj("Text", centre((130, 64), (18, 0)), [label("0", 40, (0.35, 0.2, 0.0, 1))])]),

@@ -148,9 +148,7 @@ def success_screen():
         obj("Title", rt((920, 160)), [label("LEVEL COMPLETED", 80)])])
     first = obj("FirstPanel", rt((0, 0), stretch=True), [group(1)],
                 [title, score_group, message_group, reward_group, continue_group, rv_group, delayed_rv])
-    second = obj("SecondPanel", rt((0, 0), stretch=True), [group()], [
-        obj("Slot", rt((1000, 1200), (0, 0))),
-        obj("DelayedRV", rt((500, 110), (0, -940)), [group()])], active=False)
+    second = unlock_panel()
     halo = obj("Halo", rt((1100, 1100), (0, 0)), [image([1, 1, 1, 0.8], sprite="sprites/end/halo")])
     skip = obj("Skip", rt((0, 0), stretch=True), [image([1, 1, 1, 0.001], raycast=True), {"type": "Button"}])
     retry = button("Retry", (300, 150), (-340, -790), "RETRY", [1, 0.62, 0.25, 1], 52, extra_children=[
@@ -196,13 +194,116 @@ def success_screen():
             "_delayedRVGroup": {"ref": "FirstPanel/DelayedRV", "component": "UIGroup"},
             "_continueGroupDelayBefore": 0.8, "_continueGroupApparitionDuration": 0.35,
             "RetryButton": {"ref": "Retry", "component": "Button"},
-            "RetryRVSprite": {"ref": "Retry/Badge", "component": "Image"},
-            "_bonusLevelAtlernate": None, "_worldsAtlernate": None}
+            "RetryRVSprite": {"ref": "Retry/Badge", "component": "Image"}, "_showSecondPanel": True,
+            "_winScreenUnlock": {"ref": "SecondPanel", "component": "WinScreenUnlock"},
+            "_bonusLevelAtlernate": {"ref": "BonusOffer", "component": "KVAlternateSecondScreen"},
+            "_worldsAtlernate": {"ref": "WorldOffer", "component": "WorldAlternateScreen"}}
     view = {k: v for k, v in view.items() if v is not None}
     root = obj("Success", rt((0, 0), stretch=True), [group(0), view], [
         obj("Dim", rt((0, 0), stretch=True), [image([0.2, 0.16, 0.42, 0.86])]),
-        halo, first, second, skip, retry, bonus])
+        halo, first, second, bonus_offer(), world_offer(), skip, retry, bonus])
     return root
+
+
+GOLD = [1, 0.74, 0.18, 1]
+GREEN = [0.3, 0.8, 0.45, 1]
+MUTED = [0.5, 0.45, 0.7, 1]
+
+
+def video_button(name, size, pos, caption, color, caption_size=64, caption_name="Caption"):
+    """A pill button with the white play badge of a rewarded video on its left."""
+    shadow = obj("Shadow", rt(size, (0, -12)), [image([c * 0.7 for c in color[:3]] + [1], radius=size[1] / 2)])
+    face = obj("Face", rt(size), [image(color, radius=size[1] / 2)])
+    badge = obj("Play", rt((84, 84), (-size[0] / 2 + 74, 0)), [image(WHITE, shape="Circle")],
+                [obj("Mark", rt((52, 52), (4, 0)), [image(color, sprite="sprites/end/play")])])
+    text = obj(caption_name, rt((size[0] - 170, size[1] - 30), (44, 0)), [label(caption, caption_size)])
+    return obj(name, rt(size, pos), [image([1, 1, 1, 0.001], radius=size[1] / 2, raycast=True), {"type": "Button"}],
+               [shadow, face, badge, text])
+
+
+def no_thanks(pos):
+    return obj("NoThanks", rt((520, 130), pos), [image([1, 1, 1, 0.001], radius=65, raycast=True), {"type": "Button"}],
+               [obj("Caption", rt((500, 110)), [label("no, thanks", 50, [1, 1, 1, 0.85], bold=False)])])
+
+
+def unlock_panel():
+    """The skin-unlock progress: the skin's picture filling up over a grey copy, the gauge, the video."""
+    card = obj("Card", rt((760, 760), (0, 210)), [image([1, 1, 1, 0.96], radius=90)], [
+        obj("Shine", rt((620, 620), (0, 0)), [image([0.93, 0.91, 1, 1], shape="Circle")]),
+        obj("Fx", rt((980, 980), (0, 0)), [image([1, 0.95, 0.6, 0.95], sprite="sprites/end/halo")], active=False),
+        obj("ThumbnailBg", rt((520, 520), (0, 0)), [dict(image([0.62, 0.6, 0.72, 0.55], shape="Circle", aspect=True))]),
+        obj("ThumbnailFill", rt((520, 520), (0, 0)), [dict(image(WHITE, shape="Circle", aspect=True), Fill="Horizontal", FillAmount=0)]),
+    ])
+    gauge = obj("Gauge", rt((820, 110), (0, -300)), [image([0.16, 0.12, 0.33, 0.9], radius=55)], [
+        obj("Fill", rt((800, 90), (0, 0)), [dict(image(GOLD, radius=45), Fill="Horizontal", FillAmount=0)]),
+        obj("Percent", rt((780, 100), (0, 0)), [label("0%", 64, WHITE)]),
+    ])
+    rv = obj("RVGroup", rt((700, 190), (0, -560)), [], [
+        video_button("Video", (660, 176), (0, 0), "+ 20%", [1, 0.6, 0.2, 1], 70, caption_name="Text")])
+    cont = obj("ContinueGroup", rt((600, 190), (0, -560)), [], [
+        button("Continue", (560, 170), (0, 0), "CONTINUE", GREEN, 70)], active=False)
+    panel = {"type": "WinScreenUnlock", "fillIncrementPerLevel": 10, "fillIncrementPerRV": 20,
+             "jauge_fill": {"ref": "SecondPanel/Gauge/Fill", "component": "Image"},
+             "thumbnail_fill": {"ref": "SecondPanel/Card/ThumbnailFill", "component": "Image"},
+             "thumbnail_bg": {"ref": "SecondPanel/Card/ThumbnailBg", "component": "Image"},
+             "jaugeText": {"ref": "SecondPanel/Gauge/Percent", "component": "Label"},
+             "buttonText": {"ref": "SecondPanel/RVGroup/Video/Text", "component": "Label"},
+             "rvGroup": {"ref": "SecondPanel/RVGroup"}, "continueGroup": {"ref": "SecondPanel/ContinueGroup"}, "fx": {"ref": "SecondPanel/Card/Fx"},
+             "EnjoyThisSkinLabel": {"ref": "SecondPanel/Enjoy", "component": "Label"},
+             "rvButton": {"ref": "SecondPanel/RVGroup/Video", "component": "Button"},
+             "continueButton": {"ref": "SecondPanel/ContinueGroup/Continue", "component": "Button"}}
+    return obj("SecondPanel", rt((0, 0), stretch=True), [group(), panel], [
+        obj("Ribbon", rt((900, 180), (0, 780)), [image([0.55, 0.42, 0.95, 1], radius=90)], [
+            obj("Title", rt((840, 150)), [label("NEW SKIN", 84)])]),
+        obj("Enjoy", rt((900, 110), (0, 640)), [label("ENJOY THIS SKIN!", 64, GOLD)], active=False),
+        card, gauge, rv, cont,
+        obj("DelayedRV", rt((520, 130), (0, -790)), [group()], [no_thanks((0, 0))]),
+    ], active=False)
+
+
+def offer_screen(name, component, title, ribbon, picture, caption, play_caption):
+    """A full-screen offer over the success screen: a ribbon, a picture card, a caption, a video."""
+    return obj(name, rt((0, 0), stretch=True), [group(), component], [
+        obj("Ribbon", rt((900, 180), (0, 780)), [image(ribbon, radius=90)], [
+            obj("Title", rt((840, 150)), [label(title, 84)])]),
+        obj("Card", rt((760, 760), (0, 210)), [image([1, 1, 1, 0.96], radius=90)], [
+            obj("Picture", rt((680, 680), (0, 0)), [image(WHITE, radius=60, sprite=picture, aspect=True)])]),
+        *caption,
+        video_button("Play", (660, 176), (0, -560), play_caption, GREEN, 70, caption_name="Text"),
+        no_thanks((0, -790)),
+    ], active=False)
+
+
+def bonus_offer():
+    component = {"type": "KVAlternateSecondScreen",
+                 "PlayRVButton": {"ref": "BonusOffer/Play", "component": "Button"},
+                 "NoThanksButton": {"ref": "BonusOffer/NoThanks", "component": "Button"},
+                 "TopBanner": {"ref": "BonusOffer/Ribbon", "component": "Image"},
+                 "GoldTopBanner": "sprites/progression/gold_ribbon",
+                 "LevelImage": {"ref": "BonusOffer/Card/Picture", "component": "Image"},
+                 "GoldLevelsSprites": ["sprites/progression/gold_level_%d" % i for i in range(1, 4)],
+                 "GoldGroup": {"ref": "BonusOffer/GoldCaption"}, "PlainGroup": {"ref": "BonusOffer/PlainCaption"}}
+    caption = [obj("PlainCaption", rt((900, 200), (0, -330)), [], [
+                   obj("Text", rt((900, 100), (0, 30)), [label("A SPECIAL LEVEL", 72)]),
+                   obj("Sub", rt((900, 80), (0, -50)), [label("watch a video to play it now", 46, [1, 1, 1, 0.8], bold=False)])]),
+               obj("GoldCaption", rt((900, 200), (0, -330)), [], [
+                   obj("Text", rt((900, 100), (0, 30)), [label("GOLD RUN: 3 LEVELS", 72, GOLD)]),
+                   obj("Sub", rt((900, 80), (0, -50)), [label("cannons, gold marbles and coins", 46, [1, 1, 1, 0.8], bold=False)])],
+                   active=False)]
+    return offer_screen("BonusOffer", component, "BONUS LEVEL!", [1, 0.45, 0.55, 1], "sprites/progression/bonus_level",
+                        caption, "PLAY")
+
+
+def world_offer():
+    component = {"type": "WorldAlternateScreen",
+                 "PlayRVButton": {"ref": "WorldOffer/Play", "component": "Button"},
+                 "NoThanksButton": {"ref": "WorldOffer/NoThanks", "component": "Button"},
+                 "_worldLabel": {"ref": "WorldOffer/Caption/Name", "component": "Label"},
+                 "_worldImage": {"ref": "WorldOffer/Card/Picture", "component": "Image"}}
+    caption = [obj("Caption", rt((900, 200), (0, -330)), [], [
+        obj("Name", rt((900, 110), (0, 30)), [label("", 80, GOLD)]),
+        obj("Sub", rt((900, 80), (0, -50)), [label("watch a video to open the next world", 46, [1, 1, 1, 0.8], bold=False)])])]
+    return offer_screen("WorldOffer", component, "NEW WORLD!", [0.3, 0.62, 1, 1], None, caption, "UNLOCK")
 
 
 def failure_screen():

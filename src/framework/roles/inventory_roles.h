@@ -48,7 +48,7 @@ class ISkinTasting {
     virtual ~ISkinTasting() = default;
     // The gauge screen is being set up. Answers the index (in the success-screen list) of the skin
     // being tasted, which the gauge shows instead of the next one, or -1. Cannon mode ends a
-    // tasting without giving back the earlier skin.
+    // tasting and gives back the skin worn before it.
     virtual int TastingOnGaugeSetup() = 0;
     // A video took the gauge past full: the caller unlocked and selected the item; tasting is over.
     virtual void TastingKept() = 0;

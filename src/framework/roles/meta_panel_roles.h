@@ -4,6 +4,7 @@
 // meta areas implement them.
 #include <functional>
 
+#include "framework/items/worlds_details.h"
 #include "framework/roles/role_ref.h"
 
 namespace mw {
@@ -38,6 +39,8 @@ class IWorldUnlock {
     // Starts the presentation of world `worldIndex`; true when it started, and then `onDone` is
     // called once when it ends.
     virtual bool Init(int worldIndex, std::function<void()> onDone) = 0;
+    // The world at `index` (its name and pictures), or nullptr outside the list.
+    virtual const WorldDetail* World(int index) const = 0;
 };
 
 // The success screen's extras.

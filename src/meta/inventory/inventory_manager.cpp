@@ -137,6 +137,11 @@ int InventoryManager::TastingIndex() const {
 
 int InventoryManager::TastingOnGaugeSetup() {
     if (Prefs().GetInt("cannon_mode", 0) > 0) {
+        // A run of cannon levels ends the tasting; the lent skin goes back rather than staying on
+        // for free.
+        if (TastingIndex() >= 0)
+            if (AssetRef<ItemObject> before = GetItemByName(Prefs().GetString("skin_before_tasting")))
+                SelectItem(*before, false);
         Prefs().SetInt("tasting_skin", -1);
         return -1;
     }

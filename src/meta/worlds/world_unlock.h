@@ -13,9 +13,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "framework/items/worlds_details.h"
 #include "framework/roles/meta_panel_roles.h"
 #include "framework/state/mono_singleton.h"
-#include "meta/worlds/worlds_details.h"
 #include "platform/core/ref.h"
 
 namespace mw {
@@ -46,7 +46,7 @@ class WorldUnlock : public BaseTemplate::MonoSingleton<WorldUnlock>, public IWor
     void SetWorldsDetails(std::shared_ptr<WorldsDetails> details) { _worldsDetails = std::move(details); }
     int WorldCount() const;
     // The world at `index`, or nullptr outside the list.
-    const WorldDetail* World(int index) const;
+    const WorldDetail* World(int index) const override;
     // True while a banner runs.
     bool Running() const { return static_cast<bool>(_onWorldUnlocked) || _running; }
 

@@ -178,6 +178,8 @@ void RegisterCoreCommands() {
               LogCapture log;
               f->read(info.fromBase(&c), r["value"], ctx);
               ctx.RunDeferred();
+              // A field written past its setter still reaches the canvas's next layout.
+              e.NoteLayoutChange();
               if (ctx.ErrorCount() > 0) throw CommandError(log.Lines().back().text);
               SaveContext save;
               return json{{"value", f->write(info.fromBase(&c), save)}};

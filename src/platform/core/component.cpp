@@ -7,14 +7,21 @@ namespace mw {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return _owner->GetTransform(); }
-Engine& Component::GetEngine() const { return _owner->GetEngine(); }
+Transform& Component::GetTransform() const {
+    return _owner->GetTransform();
+}
+Engine& Component::GetEngine() const {
+    return _owner->GetEngine();
+}
 
-bool Component::IsActiveAndEnabled() const { return _enabled && _owner && _owner->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && _owner && _owner->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    if (_owner && _owner->GetTransform().LayoutWatched()) GetEngine().NoteLayoutChange();
     if (!_owner || !_owner->ActiveInHierarchy() || !_created || _destroying) return;
     if (enabled) {
         _enableNotified = true;

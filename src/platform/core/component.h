@@ -27,16 +27,18 @@ struct RoutineId {
 
 // Put first in the body of every concrete component or data-asset class:
 //   class MarbleStop : public Component { MW_COMPONENT(MarbleStop, Component) ... };
-#define MW_COMPONENT(Name, BaseName)                             \
-public:                                                          \
-    using Super = BaseName;                                      \
-    static constexpr const char* kTypeName = #Name;              \
-    const char* TypeName() const override { return kTypeName; } \
-                                                                 \
-private:
+#define MW_COMPONENT(Name, BaseName)                \
+  public:                                           \
+    using Super = BaseName;                         \
+    static constexpr const char* kTypeName = #Name; \
+    const char* TypeName() const override {         \
+        return kTypeName;                           \
+    }                                               \
+                                                    \
+  private:
 
 class Component : public Object {
-public:
+  public:
     using Super = void;
     static constexpr const char* kTypeName = "Component";
 
@@ -57,6 +59,11 @@ public:
     bool IsBeingDestroyed() const { return _destroying; }
     // Creation order across the engine; stable for queries.
     std::uint64_t CreationIndex() const { return _creationIndex; }
+
+    // What a hot walk needs to know of a component without a dynamic_cast (the canvas visits every
+    // component of every element each layout). Set once, by the constructor of the class named.
+    enum Kind : std::uint8_t { kKindRectTransform = 1, kKindUi = 2 };
+    bool HasKind(Kind k) const { return (_kinds & k) != 0; }
 
     template <class T>
     T* GetComponent() const;
@@ -96,10 +103,14 @@ public:
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
 
-private:
+  protected:
+    void AddKind(Kind k) { _kinds = static_cast<std::uint8_t>(_kinds | k); }
+
+  private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* _owner = nullptr;
+    std::uint8_t _kinds = 0;
     std::uint64_t _creationIndex = 0;
     bool _enabled = true;
     bool _created = false;

@@ -200,6 +200,7 @@ void Engine::RegisterComponent(Component& c) {
 }
 
 void Engine::UnregisterComponent(Component& c) {
+    ++_hierarchyVersion;
     if (c._inLiveList) {
         // Search from the back: recent components die most often (effects, marbles).
         for (std::size_t i = _live.size(); i-- > 0;) {
@@ -256,6 +257,8 @@ void Engine::NotifyActiveChanged(SceneObject& o, bool active) {
 }
 
 void Engine::NotifyHierarchyChanged(Transform& t) {
+    ++_hierarchyVersion;
+    if (t.LayoutWatched() || (t.Parent() && t.Parent()->LayoutWatched())) ++_layoutVersion;
     ForEachModule([&](EngineModule& m) { m.HierarchyChanged(t); });
 }
 
@@ -274,26 +277,30 @@ void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),
         cache.undecided.pop_back();
     }
     auto usable = [](Component* c) { return c && !c->_destroying && c->_owner->_activeInHierarchy; };
+    if (_queryDepth == _querySnapshots.size()) _querySnapshots.emplace_back();
+    // Copy the matches first: fn may create or destroy components of the same type.
+    std::vector<Ref<Component>>& snapshot = _querySnapshots[_queryDepth];
+    snapshot.clear();
     if (cache.buckets.size() == 1) {
-        // Copy the matches first: fn may create or destroy components of the same type.
-        const auto& items = cache.buckets.front()->items;
-        std::vector<Ref<Component>> snapshot;
-        snapshot.reserve(items.size());
-        for (Component* c : items)
+        for (Component* c : cache.buckets.front()->items)
             if (usable(c)) snapshot.emplace_back(c);
-        for (auto& r : snapshot)
-            if (Component* c = r.Get(); usable(c)) fn(c);
-        return;
+    } else {
+        _queryMerge.clear();
+        for (const Bucket* b : cache.buckets)
+            for (Component* c : b->items)
+                if (usable(c)) _queryMerge.push_back(c);
+        std::sort(_queryMerge.begin(), _queryMerge.end(),
+                  [](Component* a, Component* b) { return a->_creationIndex < b->_creationIndex; });
+        for (Component* c : _queryMerge) snapshot.emplace_back(c);
     }
-    std::vector<Component*> merged;
-    for (const Bucket* b : cache.buckets)
-        for (Component* c : b->items)
-            if (usable(c)) merged.push_back(c);
-    std::sort(merged.begin(), merged.end(),
-              [](Component* a, Component* b) { return a->_creationIndex < b->_creationIndex; });
-    std::vector<Ref<Component>> snapshot(merged.begin(), merged.end());
-    for (auto& r : snapshot)
-        if (Component* c = r.Get(); usable(c)) fn(c);
+    // The buffer of this depth may move when a nested query adds a deeper one: index, never hold.
+    const std::size_t depth = _queryDepth++;
+    struct DepthGuard {
+        std::size_t& depth;
+        ~DepthGuard() { --depth; }
+    } guard{_queryDepth};
+    for (std::size_t i = 0; i < _querySnapshots[depth].size(); ++i)
+        if (Component* c = _querySnapshots[depth][i].Get(); usable(c)) fn(c);
 }
 
 // ---------------------------------------------------------------- objects
@@ -322,6 +329,7 @@ void Engine::Destroy(SceneObject& object, float delay) {
     if (object._destroying) return;
     auto mark = [&](auto& self, SceneObject& o) -> void {
         o._destroying = true;
+        if (o._transform->LayoutWatched()) ++_layoutVersion;
         for (auto& c : o._components) c->_destroying = true;
         for (Transform* t : o._transform->Children()) self(self, t->Owner());
     };
@@ -336,6 +344,7 @@ void Engine::Destroy(Component& component) {
         return;
     }
     component._destroying = true;
+    if (component._owner->_transform->LayoutWatched()) ++_layoutVersion;
     _componentDestroyQueue.emplace_back(&component);
 }
 

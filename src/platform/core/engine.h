@@ -89,6 +89,7 @@ class Engine {
     // ---- objects ----
     // A new active object at the root of `scene` (the active scene by default), or under `parent`.
     template <class TTransform = Transform>
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the name is moved into the new object
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr, Scene* scene = nullptr) {
         return CreateObjectWith(std::move(name), parent, scene, std::make_unique<TTransform>());
     }
@@ -173,6 +174,13 @@ class Engine {
     void RegisterComponent(Component& c);
     void NotifyActiveChanged(SceneObject& o, bool active);
     void NotifyHierarchyChanged(Transform& t);
+    // Grows with every change a canvas must lay out again for (see Transform::WatchLayout).
+    std::uint64_t LayoutVersion() const { return _layoutVersion; }
+    void NoteLayoutChange() { ++_layoutVersion; }
+    // Grows with every re-parent, sibling move and attached component anywhere: caches of what lies
+    // above a transform (a canvas's root flag) compare it.
+    std::uint64_t HierarchyVersion() const { return _hierarchyVersion; }
+    void NoteHierarchyChange() { ++_hierarchyVersion; }
     bool InCreationBatch() const { return _batchDepth > 0; }
     void BeginCreationBatch() { ++_batchDepth; }
     // Ends a batch; the outermost end runs the creation step of everything added during it.
@@ -243,7 +251,14 @@ class Engine {
     std::unordered_map<std::type_index, Bucket> _buckets;
     std::vector<Bucket*> _bucketList;  // creation order; map nodes do not move
     mutable std::unordered_map<std::type_index, QueryCache> _queryCache;
+    // One snapshot buffer per nesting depth of queries (a query's callback may query again), kept
+    // between frames so that a steady frame's queries allocate nothing.
+    mutable std::vector<std::vector<Ref<Component>>> _querySnapshots;
+    mutable std::vector<Component*> _queryMerge;
+    mutable std::size_t _queryDepth = 0;
     int _iterating = 0;
+    std::uint64_t _layoutVersion = 1;
+    std::uint64_t _hierarchyVersion = 1;
 
     double _accumulator = 0;
     std::vector<std::unique_ptr<EngineModule>> _modules;  // creation order

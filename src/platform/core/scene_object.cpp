@@ -18,6 +18,8 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     _components.push_back(std::move(component));
     Engine& engine = GetEngine();
     engine.RegisterComponent(c);
+    engine.NoteHierarchyChange();
+    if (_transform && _transform->LayoutWatched()) engine.NoteLayoutChange();
     // Inside a loading batch RunCreation only queues: fields are filled before OnCreate runs.
     if (_activeInHierarchy) engine.RunCreation(c);
     return c;

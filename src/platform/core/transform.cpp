@@ -54,7 +54,9 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& q) {
     return e;
 }
 
-glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(_localRotation); }
+glm::vec3 Transform::LocalEulerAngles() const {
+    return QuatToEuler(_localRotation);
+}
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     _localPosition = p;
@@ -68,7 +70,9 @@ void Transform::SetLocalScale(const glm::vec3& s) {
     _localScale = s;
     MarkWorldDirty();
 }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerToQuat(d)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+    SetLocalRotation(EulerToQuat(d));
+}
 
 const glm::mat4& Transform::LocalToWorld() const {
     if (_worldDirty) {
@@ -80,14 +84,22 @@ const glm::mat4& Transform::LocalToWorld() const {
     return _localToWorld;
 }
 
-glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+glm::mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorld()[3]); }
+glm::vec3 Transform::Position() const {
+    return glm::vec3(LocalToWorld()[3]);
+}
 glm::quat Transform::Rotation() const {
     return _parent ? _parent->Rotation() * _localRotation : _localRotation;
 }
-glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
-glm::vec3 Transform::LossyScale() const { return _parent ? _parent->LossyScale() * _localScale : _localScale; }
+glm::vec3 Transform::EulerAngles() const {
+    return QuatToEuler(Rotation());
+}
+glm::vec3 Transform::LossyScale() const {
+    return _parent ? _parent->LossyScale() * _localScale : _localScale;
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
     _localPosition = _parent ? glm::vec3(_parent->WorldToLocal() * glm::vec4(p, 1)) : p;
@@ -97,7 +109,9 @@ void Transform::SetRotation(const glm::quat& q) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
     MarkWorldDirty();
 }
-void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
+void Transform::SetEulerAngles(const glm::vec3& d) {
+    SetRotation(EulerToQuat(d));
+}
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     SetPosition(p);
     SetRotation(q);
@@ -124,7 +138,12 @@ void Transform::MarkWorldDirty() {
     // Recursion depth is the hierarchy's depth; no allocation on this hot path (tweens, physics sync).
     _worldDirty = true;
     ++_worldVersion;
+    if (_layoutWatched) NoteLayoutChange();
     for (Transform* c : _children) c->MarkWorldDirty();
+}
+
+void Transform::NoteLayoutChange() const {
+    GetEngine().NoteLayoutChange();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

@@ -16,7 +16,7 @@ namespace mw {
 class Transform : public Component {
     MW_COMPONENT(Transform, Component)
 
-public:
+  public:
     static void Describe(TypeBuilder<Transform>& t);
 
     glm::vec3 LocalPosition() const { return _localPosition; }
@@ -71,14 +71,21 @@ public:
     // Physics compares it with the value it last synced from.
     std::uint64_t WorldVersion() const { return _worldVersion; }
 
+    // A watched transform tells the engine of every change to its pose, its place in the hierarchy,
+    // its activation and its components (Engine::LayoutVersion), so a canvas lays itself out again
+    // only when something under it changed. Canvas elements are watched; nothing else pays for it.
+    void WatchLayout() { _layoutWatched = true; }
+    bool LayoutWatched() const { return _layoutWatched; }
+
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q);
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class Engine;
     void MarkWorldDirty();
+    void NoteLayoutChange() const;
 
     glm::vec3 _localPosition{0};
     glm::quat _localRotation{1, 0, 0, 0};
@@ -88,6 +95,7 @@ private:
     mutable glm::mat4 _localToWorld{1};
     mutable bool _worldDirty = true;
     std::uint64_t _worldVersion = 1;
+    bool _layoutWatched = false;
 };
 
 }  // namespace mw

@@ -24,9 +24,14 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
         .Range(0, 1);
 }
 
+CanvasSystem& Canvas::System() const {
+    if (!_system) _system = &GetEngine().GetModule<CanvasSystem>();
+    return *_system;
+}
+
 void Canvas::SetSortOrder(int order) {
     _sortOrder = order;
-    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+    GetEngine().NoteLayoutChange();
 }
 
 void Canvas::SetReferenceResolution(glm::vec2 resolution) {
@@ -35,33 +40,37 @@ void Canvas::SetReferenceResolution(glm::vec2 resolution) {
         resolution = {1080, 1920};
     }
     _referenceResolution = resolution;
-    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+    GetEngine().NoteLayoutChange();
 }
 
 void Canvas::SetMatchWidthOrHeight(float match) {
     _match = std::clamp(std::isfinite(match) ? match : 0.0f, 0.0f, 1.0f);
-    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+    GetEngine().NoteLayoutChange();
 }
 
 float Canvas::ScaleFactor() const {
-    const glm::vec2 screen(GetEngine().GetModule<CanvasSystem>().ScreenSize());
+    const glm::vec2 screen(System().ScreenSize());
     const float logW = std::log2(screen.x / _referenceResolution.x);
     const float logH = std::log2(screen.y / _referenceResolution.y);
     return std::exp2(logW + (logH - logW) * _match);
 }
 
 glm::vec2 Canvas::Size() const {
-    return glm::vec2(GetEngine().GetModule<CanvasSystem>().ScreenSize()) / ScaleFactor();
+    return glm::vec2(System().ScreenSize()) / ScaleFactor();
 }
 
 bool Canvas::IsRoot() const {
-    for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
-        if (t->Owner().GetComponent<Canvas>()) return false;
-    return true;
+    const std::uint64_t version = GetEngine().HierarchyVersion();
+    if (_rootVersion == version) return _isRoot;
+    _isRoot = true;
+    for (const Transform* t = GetTransform().Parent(); t && _isRoot; t = t->Parent())
+        if (t->Owner().GetComponent<Canvas>()) _isRoot = false;
+    _rootVersion = version;
+    return _isRoot;
 }
 
 RectTransform* Canvas::Rect() const {
-    return dynamic_cast<RectTransform*>(&GetTransform());
+    return RectTransform::Of(&GetTransform());
 }
 
 void Canvas::OnCreate() {
@@ -72,14 +81,15 @@ void Canvas::OnCreate() {
         return;
     }
     if (!rt->_rootCanvas) rt->_rootCanvas = Ref<Canvas>(this);
-    GetEngine().GetModule<CanvasSystem>().MarkDirty();
+    System();
+    GetEngine().NoteLayoutChange();
 }
 
 void Canvas::OnEnable() {
-    GetEngine().GetModule<CanvasSystem>().MarkDirty();
+    GetEngine().NoteLayoutChange();
 }
 void Canvas::OnDisable() {
-    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+    GetEngine().NoteLayoutChange();
 }
 
 void Canvas::OnDestroyed() {
@@ -87,7 +97,7 @@ void Canvas::OnDestroyed() {
 }
 
 void Canvas::PlaceRoot(RectTransform& rt) const {
-    const glm::vec2 screen(GetEngine().GetModule<CanvasSystem>().ScreenSize());
+    const glm::vec2 screen(System().ScreenSize());
     const float s = ScaleFactor();
     const glm::vec3 worldPivot(screen * rt.Pivot(), 0);
     Transform* parent = rt.Parent();

@@ -9,12 +9,15 @@
 // (the usual canvas-scaler blend). The default match is 0 (width): a portrait layout keeps its full
 // reference width on every phone and taller screens simply get more canvas height.
 // A Canvas below another canvas is an ordinary element of the outer one.
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 
 #include "platform/core/component.h"
 
 namespace mw {
 
+class CanvasSystem;
 class RectTransform;
 
 class Canvas : public Component {
@@ -47,12 +50,16 @@ class Canvas : public Component {
 
   private:
     friend class RectTransform;
+    CanvasSystem& System() const;
     // Places the root canvas's RectTransform over the screen (pose and size).
     void PlaceRoot(RectTransform& rt) const;
 
     int _sortOrder = 0;
     glm::vec2 _referenceResolution{1080, 1920};
     float _match = 0;
+    mutable CanvasSystem* _system = nullptr;
+    mutable bool _isRoot = true;
+    mutable std::uint64_t _rootVersion = 0;  // the hierarchy version _isRoot was found at
 };
 
 }  // namespace mw

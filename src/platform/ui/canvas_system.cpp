@@ -33,7 +33,7 @@ glm::vec4 Intersect(const glm::vec4& a, const glm::vec4& b) {
 
 std::string PathOf(const Transform& t) {
     std::string path = t.Owner().Name();
-    for (const Transform* p = t.Parent(); p; p = p->Parent()) path = p->Owner().Name() + "/" + path;
+    for (const Transform* p = t.Parent(); p; p = p->Parent()) path.insert(0, p->Owner().Name() + "/");
     return path;
 }
 }  // namespace
@@ -46,20 +46,35 @@ void CanvasSystem::SetScreenSize(int width, int height) {
     const glm::ivec2 size{std::max(1, width), std::max(1, height)};
     if (size == _screenSize) return;
     _screenSize = size;
-    _dirty = true;
+    MarkDirty();
 }
 
-void CanvasSystem::ComponentDestroyed(Component&) {
-    _dirty = true;
+void CanvasSystem::MarkDirty() {
+    _engine.NoteLayoutChange();
 }
 
-void CanvasSystem::ActiveChanged(SceneObject&, bool) {
-    _dirty = true;
+bool CanvasSystem::NeedsLayout() const {
+    return _engine.LayoutVersion() != _laidOutVersion;
+}
+
+std::uint64_t CanvasSystem::SizeStamp() const {
+    return _inLayout || !NeedsLayout() ? _layoutStamp : 0;
+}
+
+void CanvasSystem::ComponentDestroyed(Component& component) {
+    if (component.Owner().GetTransform().LayoutWatched()) MarkDirty();
+}
+
+void CanvasSystem::ActiveChanged(SceneObject& object, bool) {
+    if (object.GetTransform().LayoutWatched()) MarkDirty();
+}
+
+void CanvasSystem::HierarchyChanged(Transform&) {
+    // The engine already counted it when the transform or its new parent is watched.
 }
 
 void CanvasSystem::EnsureLayout() {
-    if (_inLayout) return;
-    if (_dirty || _layoutFrame != _engine.GetClocks().frameCount) Layout();
+    if (!_inLayout && NeedsLayout()) Layout();
 }
 
 void CanvasSystem::Layout() {
@@ -73,19 +88,31 @@ void CanvasSystem::Layout() {
         if (c.IsActiveAndEnabled() && !c.IsBeingDestroyed() && c.Rect() && c.IsRoot())
             _canvases.push_back(&c);
     });
-    std::stable_sort(_canvases.begin(), _canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortOrder() < b->SortOrder(); });
-    for (Canvas* c : _canvases) Visit(*c->Rect(), -1, GroupState{}, glm::vec4(0), glm::vec2(0), 1);
-    _dirty = false;
-    _layoutFrame = _engine.GetClocks().frameCount;
+    // Insertion sort: stable like std::stable_sort, in place (no buffer), and there are few canvases.
+    for (std::size_t i = 1; i < _canvases.size(); ++i) {
+        Canvas* c = _canvases[i];
+        std::size_t j = i;
+        for (; j > 0 && _canvases[j - 1]->SortOrder() > c->SortOrder(); --j) _canvases[j] = _canvases[j - 1];
+        _canvases[j] = c;
+    }
+    for (Canvas* c : _canvases) {
+        // A canvas's pose follows whatever holds it, so the objects above it are watched too.
+        for (Transform* p = c->GetTransform().Parent(); p && !p->LayoutWatched(); p = p->Parent())
+            p->WatchLayout();
+        Visit(*c->Rect(), glm::vec2(0), -1, GroupState{}, glm::vec4(0), glm::vec2(0), 1);
+    }
+    // The layout's own writes (positions, arranged cells) are part of it, not changes after it.
+    _laidOutVersion = _engine.LayoutVersion();
     _inLayout = false;
 }
 
-void CanvasSystem::Visit(Transform& t, int parent, GroupState group, glm::vec4 clip, glm::vec2 fbOffset,
-                         float fbScale) {
+void CanvasSystem::Visit(Transform& t, glm::vec2 parentSize, int parent, GroupState group, glm::vec4 clip,
+                         glm::vec2 fbOffset, float fbScale) {
     SceneObject& o = t.Owner();
     if (!o.ActiveSelf() || o.IsBeingDestroyed()) return;
-    auto* rt = dynamic_cast<RectTransform*>(&t);
+    RectTransform* rt = RectTransform::Of(&t);
+    // A plain Transform inside a canvas is part of the canvas from now on: its changes count too.
+    if (!rt) t.WatchLayout();
 
     // Groups and layouts first: they shape this element and what lies below it.
     Selectable* selectable = nullptr;
@@ -93,7 +120,7 @@ void CanvasSystem::Visit(Transform& t, int parent, GroupState group, glm::vec4 c
     for (auto& owned : o.Components()) {
         Component* c = owned.get();
         if (c == &t || !c->Enabled() || c->IsBeingDestroyed()) continue;
-        auto* ui = dynamic_cast<UiComponent*>(c);
+        UiComponent* ui = UiComponent::Of(c);
         if (!ui) continue;
         const std::uint8_t roles = ui->Roles();
         if (roles & kUiGroup) {
@@ -108,13 +135,18 @@ void CanvasSystem::Visit(Transform& t, int parent, GroupState group, glm::vec4 c
     }
 
     if (!rt) {
-        // A plain Transform inside a canvas only groups its children.
+        // A plain Transform inside a canvas only groups its children, as an empty rectangle.
         for (std::size_t i = 0; i < t.ChildCount(); ++i)
-            Visit(*t.Child(i), parent, group, clip, fbOffset, fbScale);
+            Visit(*t.Child(i), glm::vec2(0), parent, group, clip, fbOffset, fbScale);
         return;
     }
-    rt->FoldBack();
-    rt->SyncLocal();
+    const bool root = rt->RootCanvas() != nullptr;
+    // Under a plain Transform the parent size passed down is the empty one RectTransform assumes.
+    if (!root) rt->FoldBack(parentSize);
+    rt->SyncLocal(parentSize);
+    const glm::vec2 size =
+        root ? rt->RootCanvas()->Size() : parentSize * (rt->_anchorMax - rt->_anchorMin) + rt->_sizeDelta;
+    rt->StoreSize(size, _layoutStamp);
 
     if (selectable) {
         if (Graphic* target = selectable->TargetGraphic()) {
@@ -135,7 +167,8 @@ void CanvasSystem::Visit(Transform& t, int parent, GroupState group, glm::vec4 c
     for (auto& owned : o.Components()) {
         Component* c = owned.get();
         if (c == &t || !c->Enabled() || c->IsBeingDestroyed()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) _graphics.push_back({g, index});
+        if (UiComponent* ui = UiComponent::Of(c); ui && (ui->Roles() & kUiGraphic))
+            _graphics.push_back({static_cast<Graphic*>(ui), index});
     }
 
     glm::vec4 childClip = clip;
@@ -158,13 +191,13 @@ void CanvasSystem::Visit(Transform& t, int parent, GroupState group, glm::vec4 c
         }
     }
     for (std::size_t i = 0; i < t.ChildCount(); ++i)
-        Visit(*t.Child(i), index, group, childClip, fbOffset, fbScale);
+        Visit(*t.Child(i), size, index, group, childClip, fbOffset, fbScale);
 }
 
 void CanvasSystem::SyncDown(Transform& t, const Transform& stop) {
     if (&t == &stop) return;
     if (Transform* p = t.Parent()) SyncDown(*p, stop);
-    if (auto* r = dynamic_cast<RectTransform*>(&t)) {
+    if (auto* r = RectTransform::Of(&t)) {
         r->FoldBack();
         r->SyncLocal();
     }
@@ -230,7 +263,7 @@ CanvasSystem::Hit CanvasSystem::Resolve(int graphicIndex) const {
         for (auto& owned : n.rect->Owner().Components()) {
             Component* c = owned.get();
             if (!c->Enabled() || c->IsBeingDestroyed()) continue;
-            auto* ui = dynamic_cast<UiComponent*>(c);
+            UiComponent* ui = UiComponent::Of(c);
             if (!ui) continue;
             if (!h.selectable && (ui->Roles() & kUiSelectable)) {
                 h.selectable = static_cast<Selectable*>(ui);
@@ -268,6 +301,7 @@ bool CanvasSystem::PointerDown(glm::vec2 p) {
     if (h.selectable && h.interactable) {
         _press.selectable = Ref<Selectable>(h.selectable);
         h.selectable->_pressed = true;
+        MarkDirty();
         h.selectable->HandlePressDown();
     }
     return true;
@@ -280,13 +314,18 @@ void CanvasSystem::PointerMove(glm::vec2 p) {
         _press.dragging = true;
         if (Selectable* s = _press.selectable.Get()) s->_pressed = false;
         _press.selectable.Reset();
+        MarkDirty();
         scroll->BeginDrag(_press.start);
     }
     if (_press.dragging) {
         if (scroll) scroll->Drag(p);
         return;
     }
-    if (Selectable* s = _press.selectable.Get()) s->_pressed = HitTest(p).selectable == s;
+    if (Selectable* s = _press.selectable.Get()) {
+        const bool over = HitTest(p).selectable == s;
+        if (over != s->_pressed) MarkDirty();
+        s->_pressed = over;
+    }
 }
 
 void CanvasSystem::PointerUp(glm::vec2 p) {
@@ -303,6 +342,7 @@ void CanvasSystem::PointerUp(glm::vec2 p) {
     Selectable* s = press.selectable.Get();
     if (!s) return;
     s->_pressed = false;
+    MarkDirty();
     const Hit h = HitTest(p);
     if (h.selectable == s && h.interactable) s->HandleClick();
 }
@@ -321,7 +361,6 @@ void CanvasSystem::Input() {
 }
 
 void CanvasSystem::AfterFrame() {
-    EnsureLayout();
     const float dt = _engine.GetClocks().unscaledDelta;
     if (_press.dragging)
         if (ScrollView* s = _press.scroll.Get()) s->SampleVelocity(dt);
@@ -334,12 +373,10 @@ void CanvasSystem::AfterFrame() {
             ++i;
         }
     }
-    // Always: plain Transform writes made during the frame are folded in here.
-    Layout();
 }
 
 std::optional<glm::vec2> CanvasSystem::PressPointOf(SceneObject& object, std::string& error) {
-    auto* rt = dynamic_cast<RectTransform*>(&object.GetTransform());
+    RectTransform* rt = RectTransform::Of(&object.GetTransform());
     const std::string path = PathOf(object.GetTransform());
     if (!rt) {
         error = "\"" + path + "\" is not a canvas element";
@@ -358,7 +395,7 @@ std::optional<glm::vec2> CanvasSystem::PressPointOf(SceneObject& object, std::st
     Selectable* target = nullptr;
     for (int k = node; k >= 0 && !target; k = _nodes[static_cast<std::size_t>(k)].parent) {
         for (auto& owned : _nodes[static_cast<std::size_t>(k)].rect->Owner().Components()) {
-            auto* ui = dynamic_cast<UiComponent*>(owned.get());
+            UiComponent* ui = UiComponent::Of(owned.get());
             if (ui && ui->Enabled() && (ui->Roles() & kUiSelectable)) {
                 target = static_cast<Selectable*>(ui);
                 break;

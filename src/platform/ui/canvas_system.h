@@ -3,10 +3,12 @@
 // elements. Created on first use (engine.GetModule<CanvasSystem>()); it installs itself as the input
 // module's pointer router, so presses reach the canvas before the world.
 //
-// Layout runs in AfterFrame (after tweens and routines) and again on demand whenever a query or the
-// draw list needs it and something changed since: a canvas setter, an element activated, deactivated
-// or destroyed, or a new frame. A bare Transform re-parent within a frame is seen at the next layout;
-// call Layout() to force one. Headless runs lay out just the same; only nobody draws the list.
+// Layout runs on demand only, when a query or the draw list needs it and something under a canvas
+// changed since the last one: every canvas element's transform is watched (Transform::WatchLayout),
+// so a pose, anchor or size write, a re-parent, an activation, an enabled flag, a component added or
+// destroyed, a group or press-state change all count. A frame where nothing changed lays out nothing;
+// a headless run that never reads the canvas never lays it out at all, and a driver read (the HUD,
+// a press, a screenshot) still sees a fresh layout. Layout() forces one.
 //
 // Press routing: the topmost graphic with its raycast-target flag, under groups that all block input,
 // takes the press (reverse drawing order; clipping by scroll views applies). The press goes to the
@@ -51,6 +53,7 @@ class CanvasSystem : public EngineModule, public IPointerRouter {
     void AfterFrame() override;
     void ComponentDestroyed(Component& component) override;
     void ActiveChanged(SceneObject& object, bool active) override;
+    void HierarchyChanged(Transform& transform) override;
 
     // The screen in pixels. Headless default 1080 × 1920; the window loop sets the drawable size.
     // Values below 1 are clamped to 1.
@@ -59,7 +62,14 @@ class CanvasSystem : public EngineModule, public IPointerRouter {
 
     void Layout();
     void EnsureLayout();
-    void MarkDirty() { _dirty = true; }
+    void MarkDirty();
+    // Something under a canvas changed since the latest layout.
+    bool NeedsLayout() const;
+    // Layouts carried out so far (the frame benchmark and the tests count them).
+    std::uint64_t LayoutCount() const { return _layoutStamp; }
+    // The stamp RectTransform sizes stored by the latest layout hold while they are still true
+    // (nothing changed since), else 0.
+    std::uint64_t SizeStamp() const;
 
     // The commands, back to front, built from the current state on every call (lays out first when
     // needed). The reference stays valid until the next call. Call once a frame from Render.
@@ -107,7 +117,8 @@ class CanvasSystem : public EngineModule, public IPointerRouter {
         int node;
     };
 
-    void Visit(Transform& t, int parent, GroupState group, glm::vec4 clip, glm::vec2 fbOffset, float fbScale);
+    void Visit(Transform& t, glm::vec2 parentSize, int parent, GroupState group, glm::vec4 clip,
+               glm::vec2 fbOffset, float fbScale);
     int NodeOf(const Transform* t) const;
     // Lays out `t` and its ancestors below `stop`, top down.
     static void SyncDown(Transform& t, const Transform& stop);
@@ -116,9 +127,8 @@ class CanvasSystem : public EngineModule, public IPointerRouter {
 
     Engine& _engine;
     glm::ivec2 _screenSize{1080, 1920};
-    bool _dirty = true;
     bool _inLayout = false;
-    std::uint64_t _layoutFrame = ~std::uint64_t(0);
+    std::uint64_t _laidOutVersion = 0;  // the engine's layout version after the latest layout
     std::uint64_t _layoutStamp = 0;
     std::vector<Canvas*> _canvases;
     std::vector<Node> _nodes;

@@ -69,8 +69,7 @@ void GridLayout::Arrange() {
     if (!rt) return;
     int n = 0;
     for (Transform* child : rt->Children())
-        if (child->Owner().ActiveSelf() && !child->Owner().IsBeingDestroyed() &&
-            dynamic_cast<RectTransform*>(child))
+        if (child->Owner().ActiveSelf() && !child->Owner().IsBeingDestroyed() && RectTransform::Of(child))
             ++n;
     const int cols = ColumnsFor(n);
     const int rows = (n + cols - 1) / cols;
@@ -90,7 +89,7 @@ void GridLayout::Arrange() {
 
     int i = 0;
     for (Transform* child : rt->Children()) {
-        auto* c = dynamic_cast<RectTransform*>(child);
+        auto* c = RectTransform::Of(child);
         if (!c || !child->Owner().ActiveSelf() || child->Owner().IsBeingDestroyed()) continue;
         const int col = i % cols;
         const int row = i / cols;

@@ -63,9 +63,20 @@ void RectTransform::SetAnchoredPosition(glm::vec2 v) {
     MarkLayoutDirty();
 }
 
+CanvasSystem& RectTransform::System() const {
+    if (!_system) _system = &GetEngine().GetModule<CanvasSystem>();
+    return *_system;
+}
+
+Canvas* RectTransform::RootCanvas() const {
+    Canvas* c = _rootCanvas.Get();
+    return c && c->IsRoot() ? c : nullptr;
+}
+
 glm::vec2 RectTransform::Size() const {
-    if (Canvas* c = _rootCanvas.Get(); c && c->IsRoot()) return c->Size();
-    auto* parent = dynamic_cast<const RectTransform*>(Parent());
+    if (_sizeStamp != 0 && _sizeStamp == System().SizeStamp()) return _size;
+    if (Canvas* c = RootCanvas()) return c->Size();
+    const RectTransform* parent = Of(Parent());
     const glm::vec2 parentSize = parent ? parent->Size() : glm::vec2(0);
     return parentSize * (_anchorMax - _anchorMin) + _sizeDelta;
 }
@@ -81,38 +92,59 @@ UiRect RectTransform::LocalRect() const {
 }
 
 glm::vec2 RectTransform::AnchorReference() const {
-    auto* parent = dynamic_cast<const RectTransform*>(Parent());
+    const RectTransform* parent = Of(Parent());
+    return parent ? AnchorReference(parent->Size()) : glm::vec2(0);
+}
+
+glm::vec2 RectTransform::AnchorReference(glm::vec2 parentSize) const {
+    const RectTransform* parent = Of(Parent());
     if (!parent) return glm::vec2(0);
-    const UiRect pr = parent->LocalRect();
-    return pr.min + pr.Size() * (_anchorMin + (_anchorMax - _anchorMin) * _pivot);
+    // The same arithmetic as the parent's LocalRect, so both roads give the very same floats.
+    const glm::vec2 min = -parent->_pivot * parentSize;
+    const glm::vec2 max = min + parentSize;
+    return min + (max - min) * (_anchorMin + (_anchorMax - _anchorMin) * _pivot);
 }
 
 void RectTransform::FoldBack() const {
     if (!_synced || LocalPosition() == _syncedLocal) return;
-    if (Canvas* c = _rootCanvas.Get(); c && c->IsRoot()) return;
+    if (RootCanvas()) return;
     _anchoredPosition = glm::vec2(LocalPosition()) - AnchorReference();
     _syncedLocal = LocalPosition();
 }
 
+void RectTransform::FoldBack(glm::vec2 parentSize) const {
+    if (!_synced || LocalPosition() == _syncedLocal) return;
+    if (RootCanvas()) return;
+    _anchoredPosition = glm::vec2(LocalPosition()) - AnchorReference(parentSize);
+    _syncedLocal = LocalPosition();
+}
+
 void RectTransform::SyncLocal() {
-    if (Canvas* c = _rootCanvas.Get(); c && c->IsRoot()) {
+    const RectTransform* parent = Of(Parent());
+    SyncLocal(parent && !RootCanvas() ? parent->Size() : glm::vec2(0));
+}
+
+void RectTransform::SyncLocal(glm::vec2 parentSize) {
+    if (Canvas* c = RootCanvas()) {
         c->PlaceRoot(*this);
         _synced = false;
         return;
     }
     const glm::vec3 current = LocalPosition();
-    const glm::vec3 want(AnchorReference() + _anchoredPosition, current.z);
+    const glm::vec3 want(AnchorReference(parentSize) + _anchoredPosition, current.z);
     if (want != current) SetLocalPosition(want);
     _syncedLocal = want;
     _synced = true;
 }
 
-void RectTransform::MarkLayoutDirty() const {
-    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+void RectTransform::MarkLayoutDirty() {
+    // A write during a layout must not leave an older size behind for the rest of that pass.
+    _sizeStamp = 0;
+    GetEngine().NoteLayoutChange();
 }
 
 std::array<glm::vec2, 4> RectTransform::ScreenCorners() const {
-    GetEngine().GetModule<CanvasSystem>().EnsureLayout();
+    System().EnsureLayout();
     const UiRect r = LocalRect();
     const glm::mat4& m = LocalToWorld();
     auto at = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0, 1)); };
@@ -130,7 +162,7 @@ UiRect RectTransform::ScreenRect() const {
 }
 
 bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint) const {
-    GetEngine().GetModule<CanvasSystem>().EnsureLayout();
+    System().EnsureLayout();
     const glm::vec4 local = glm::inverse(LocalToWorld()) * glm::vec4(screenPoint, 0, 1);
     return LocalRect().Contains(glm::vec2(local));
 }

@@ -12,6 +12,7 @@
 // back into the anchored position, so both kinds of code can move an element. Create elements with
 // engine.CreateObject<RectTransform>(name, parent).
 #include <array>
+#include <cstdint>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -39,6 +40,17 @@ class RectTransform : public Transform {
 
   public:
     static void Describe(TypeBuilder<RectTransform>& t);
+    RectTransform() {
+        AddKind(kKindRectTransform);
+        WatchLayout();
+    }
+    // The transform as a RectTransform, or nullptr when it is a plain one; no dynamic_cast.
+    static RectTransform* Of(Transform* t) {
+        return t && t->HasKind(kKindRectTransform) ? static_cast<RectTransform*>(t) : nullptr;
+    }
+    static const RectTransform* Of(const Transform* t) {
+        return t && t->HasKind(kKindRectTransform) ? static_cast<const RectTransform*>(t) : nullptr;
+    }
 
     glm::vec2 AnchorMin() const { return _anchorMin; }
     glm::vec2 AnchorMax() const { return _anchorMax; }
@@ -76,14 +88,26 @@ class RectTransform : public Transform {
     friend class Canvas;
     friend class CanvasSystem;
 
-    // Point of the parent's local space the anchored position is measured from.
+    // Point of the parent's local space the anchored position is measured from, given the parent's
+    // size (the layout passes it down rather than asking every node to walk to the root).
     glm::vec2 AnchorReference() const;
+    glm::vec2 AnchorReference(glm::vec2 parentSize) const;
+    // The root canvas on this object, when it is one (its pose and size follow the screen).
+    Canvas* RootCanvas() const;
     // Takes over a local position written behind our back.
     void FoldBack() const;
+    void FoldBack(glm::vec2 parentSize) const;
     // Writes the local position (and, for a root canvas, the whole pose) the anchors call for. Only
     // writes when something changed, since each Transform write dirties the whole subtree.
     void SyncLocal();
-    void MarkLayoutDirty() const;
+    void SyncLocal(glm::vec2 parentSize);
+    void MarkLayoutDirty();
+    CanvasSystem& System() const;
+    // Size in the latest layout, kept while nothing under any canvas changed since.
+    void StoreSize(glm::vec2 size, std::uint64_t stamp) const {
+        _size = size;
+        _sizeStamp = stamp;
+    }
 
     glm::vec2 _anchorMin{0.5f};
     glm::vec2 _anchorMax{0.5f};
@@ -93,6 +117,9 @@ class RectTransform : public Transform {
     mutable glm::vec3 _syncedLocal{0};  // what SyncLocal last wrote
     mutable bool _synced = false;
     Ref<Canvas> _rootCanvas;  // the Canvas component on this object, when there is one
+    mutable CanvasSystem* _system = nullptr;
+    mutable glm::vec2 _size{0};
+    mutable std::uint64_t _sizeStamp = 0;  // 0: never valid
 };
 
 }  // namespace mw

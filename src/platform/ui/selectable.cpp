@@ -30,6 +30,7 @@ Graphic* Selectable::TargetGraphic() const {
 
 void Selectable::SetTargetGraphic(Graphic* g) {
     _targetGraphic = Ref<Graphic>(g);
+    MarkLayoutDirty();
 }
 
 Color Selectable::CurrentTint(bool groupsInteractable) const {

@@ -20,22 +20,37 @@ class Selectable : public UiComponent {
     std::uint8_t Roles() const override { return kUiSelectable; }
 
     bool Interactable() const { return _interactable; }
-    void SetInteractable(bool on) { _interactable = on; }
+    void SetInteractable(bool on) {
+        _interactable = on;
+        MarkLayoutDirty();
+    }
     // Its own flag, enabled and active, and every group above it interactable.
     bool IsInteractable() const;
 
     PressFeedback Feedback() const { return _feedback; }
-    void SetFeedback(PressFeedback f) { _feedback = f; }
+    void SetFeedback(PressFeedback f) {
+        _feedback = f;
+        MarkLayoutDirty();
+    }
     // The graphic tinted; nullptr means the first graphic on this object.
     Graphic* TargetGraphic() const;
     void SetTargetGraphic(Graphic* g);
 
     Color PressedColor() const { return _pressedColor; }
-    void SetPressedColor(const Color& c) { _pressedColor = c; }
+    void SetPressedColor(const Color& c) {
+        _pressedColor = c;
+        MarkLayoutDirty();
+    }
     Color DisabledColor() const { return _disabledColor; }
-    void SetDisabledColor(const Color& c) { _disabledColor = c; }
+    void SetDisabledColor(const Color& c) {
+        _disabledColor = c;
+        MarkLayoutDirty();
+    }
     float PressedScale() const { return _pressedScale; }
-    void SetPressedScale(float s) { _pressedScale = s; }
+    void SetPressedScale(float s) {
+        _pressedScale = s;
+        MarkLayoutDirty();
+    }
 
     // Held down by the pointer, and the pointer is over it.
     bool IsPressed() const { return _pressed; }

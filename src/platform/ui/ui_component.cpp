@@ -7,15 +7,16 @@
 namespace mw {
 
 RectTransform* UiComponent::Rect() const {
-    return dynamic_cast<RectTransform*>(&GetTransform());
+    return RectTransform::Of(&GetTransform());
 }
 
 CanvasSystem& UiComponent::System() const {
-    return GetEngine().GetModule<CanvasSystem>();
+    if (!_system) _system = &GetEngine().GetModule<CanvasSystem>();
+    return *_system;
 }
 
 void UiComponent::MarkLayoutDirty() const {
-    if (auto* s = GetEngine().FindModule<CanvasSystem>()) s->MarkDirty();
+    GetEngine().NoteLayoutChange();
 }
 
 }  // namespace mw

@@ -20,6 +20,11 @@ enum UiRole : std::uint8_t {
 
 class UiComponent : public Component {
   public:
+    UiComponent() { AddKind(kKindUi); }
+    // The component as a UiComponent, or nullptr; no dynamic_cast.
+    static UiComponent* Of(Component* c) {
+        return c && c->HasKind(kKindUi) ? static_cast<UiComponent*>(c) : nullptr;
+    }
     virtual std::uint8_t Roles() const = 0;
     // The object's RectTransform, or nullptr when its Transform is a plain one (the element is then
     // ignored by the canvas, with one warning).
@@ -29,6 +34,9 @@ class UiComponent : public Component {
     CanvasSystem& System() const;
     // Layout-affecting changes: relayout before the next query or draw.
     void MarkLayoutDirty() const;
+
+  private:
+    mutable CanvasSystem* _system = nullptr;
 };
 
 }  // namespace mw

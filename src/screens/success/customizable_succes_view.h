@@ -69,6 +69,16 @@ class CustomizableSuccesView : public SuccessView,
     int StarsShown() const;
     bool SecondPanelShown() const { return secondPanelShown; }
 
+    // ---- called by the second panels ----
+    // What the player is owed is stored before the screen is left by another road than continue
+    // (a bonus scene load).
+    virtual void PrepareToLeave() { SettleReward(); }
+    // Leaves for the next level as a continue would, without the interstitial.
+    void ContinueFromSecondScreen() {
+        PrepareToLeave();
+        Continue();
+    }
+
     // Designer values.
     bool _playParticles = false;
     float _particlesDelay = 0;

@@ -140,6 +140,11 @@ void KVSuccesView::OnContinueButton() {
     ContinueToNext();
 }
 
+void KVSuccesView::PrepareToLeave() {
+    GetEngine().Prefs().SetInt("On_Retry", 0);
+    CustomizableSuccesView::PrepareToLeave();
+}
+
 void KVSuccesView::ContinueToNext() {
     GetEngine().Prefs().SetInt("On_Retry", 0);
     Continue();

@@ -29,6 +29,8 @@ class KVSuccesView : public BaseTemplate::CustomizableSuccesView {
     void OnStart() override;
     void Show(bool isInstant) override;
     void OnContinueButton() override;
+    // A replay is over whichever way the screen is left.
+    void PrepareToLeave() override;
 
     void SetBonusAlternateScreen() { UseAlternativeSecondScreen(_bonusLevelAtlernate.Get()); }
     void SetWorldAlternateScreen() { UseAlternativeSecondScreen(_worldsAtlernate.Get()); }

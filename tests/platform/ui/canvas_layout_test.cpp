@@ -1,5 +1,6 @@
 // Where anchored elements land on the screen, how the canvas scales, layouts and drawing order.
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/grid_layout.h"
 #include "ui_fixture.h"
@@ -124,12 +125,12 @@ TEST_F(UiTest, PlainLocalPositionWritesBecomeTheAnchoredPosition) {
     // Code that places elements by local position (relative to the parent's pivot) must not be undone
     // by the next layout, nor by a screen change that moves the anchors.
     r.SetLocalPosition({-300, 500, 0});
-    Step();
+    StepDrawn();
     EXPECT_EQ(glm::vec2(r.LocalPosition()), glm::vec2(-300, 500));
     EXPECT_EQ(r.AnchoredPosition(), glm::vec2(-300 + 540, 500 - 960));
 
     system->SetScreenSize(1080, 2340);
-    Step();
+    StepDrawn();
     EXPECT_EQ(r.AnchoredPosition(), glm::vec2(240, -460));
     EXPECT_NEAR(r.LocalPosition().y, 2340 / 2.0f - 460, 1e-3f);
 
@@ -148,10 +149,11 @@ TEST_F(UiTest, GridPlacesChildrenInRowsAndFitsItsHeight) {
     grid.SetPadding({5, 5, 7, 3});
     grid.SetFitHeight(true);
     std::vector<RectTransform*> cells;
+    cells.reserve(5);
     for (int i = 0; i < 5; ++i)
         cells.push_back(&Rect(Box("Cell" + std::to_string(i), {0, 0}, {1, 1}, &Rect(g))));
     Box("Hidden", {0, 0}, {1, 1}, &Rect(g)).SetActive(false);
-    Step();
+    StepDrawn();
 
     EXPECT_EQ(grid.ColumnsFor(5), 2);  // (260 - 10 + 10) / 110
     EXPECT_FLOAT_EQ(Rect(g).Size().y, 7 + 3 * 50 + 2 * 20 + 3);
@@ -159,16 +161,80 @@ TEST_F(UiTest, GridPlacesChildrenInRowsAndFitsItsHeight) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const float x = 5 + static_cast<float>(i % 2) * 110;
-        const float y = top - 7 - static_cast<float>(i / 2) * 70;
+        const int row = i / 2;
+        const float y = top - 7 - static_cast<float>(row) * 70;
         ExpectRect(cells[static_cast<std::size_t>(i)]->ScreenRect(), {x, y - 50}, {x + 100, y});
     }
 
     grid.SetColumns(3);
     grid.SetAlignment(GridAlign::UpperCenter);
-    Step();
+    StepDrawn();
     // Three cells of 100 and two gaps of 10 centred in the 250 units inside the padding.
     ExpectRect(cells[0]->ScreenRect(), {5 + (250 - 320) / 2.0f, top - 57},
                {5 + (250 - 320) / 2.0f + 100, top - 7});
+}
+
+TEST_F(UiTest, LaysOutOnlyWhenReadAfterAChange) {
+    SceneObject& panel = Box("Panel", {0, 0}, {400, 200});
+    SceneObject& child = Box("Child", {0, 0}, {100, 100}, &Rect(panel));
+    child.AddComponent<Image>();
+    system->DrawList();
+    const std::uint64_t base = system->LayoutCount();
+
+    // Nobody reads the canvas: frames lay nothing out, changed or not.
+    Step(5);
+    Rect(panel).SetAnchoredPosition({10, 0});
+    Step(5);
+    EXPECT_EQ(system->LayoutCount(), base);
+
+    // The first read after the change lays out once; later reads of the same state reuse it.
+    ExpectRect(Rect(child).ScreenRect(), {540 + 10 - 50, 910}, {540 + 10 + 50, 1010});
+    system->DrawList();
+    system->HitTest({560, 960});
+    EXPECT_EQ(system->LayoutCount(), base + 1);
+
+    // Each kind of change a plain Transform write cannot announce still reaches the next read.
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        std::size_t commands;
+    };
+    Image* image = child.GetComponent<Image>();
+    const Change changes[] = {
+        {"image disabled", [&] { image->SetEnabled(false); }, 0},
+        {"image enabled", [&] { image->SetEnabled(true); }, 1},
+        {"parent deactivated", [&] { panel.SetActive(false); }, 0},
+        {"parent activated", [&] { panel.SetActive(true); }, 1},
+        {"second image added",
+         [&] {
+             Box("Other", {0, 0}, {10, 10}, &Rect(panel)).AddComponent<Image>();
+         },
+         2},
+        {"child moved out of the canvas", [&] { Rect(child).SetParent(nullptr); }, 1},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = system->LayoutCount();
+        c.apply();
+        EXPECT_EQ(system->DrawList().commands.size(), c.commands);
+        EXPECT_EQ(system->LayoutCount(), before + 1);
+    }
+}
+
+TEST_F(UiTest, ACanvasPutUnderAnotherStopsBeingARoot) {
+    SceneObject& inner = engine->CreateObject<RectTransform>("Inner");
+    Canvas& c = inner.AddComponent<Canvas>();
+    EXPECT_TRUE(c.IsRoot());
+    inner.GetTransform().SetParent(&CanvasRect(), false);
+    EXPECT_FALSE(c.IsRoot());
+    inner.GetTransform().SetParent(nullptr, false);
+    EXPECT_TRUE(c.IsRoot());
+    // A canvas added above it later counts at once.
+    SceneObject& holder = engine->CreateObject<RectTransform>("Holder");
+    inner.GetTransform().SetParent(&holder.GetTransform(), false);
+    EXPECT_TRUE(c.IsRoot());
+    holder.AddComponent<Canvas>();
+    EXPECT_FALSE(c.IsRoot());
 }
 
 TEST_F(UiTest, DrawOrderFollowsSortOrderThenHierarchy) {

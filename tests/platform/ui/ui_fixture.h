@@ -55,6 +55,13 @@ class UiTest : public EngineTest {
     glm::vec2 Screen(glm::vec2 fromCenter) {
         return glm::vec2(system->ScreenSize()) * 0.5f + fromCenter * canvas->ScaleFactor();
     }
+    // Frames as the window loop runs them: the draw reads the canvas, so each one ends laid out.
+    void StepDrawn(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            system->DrawList();
+        }
+    }
     void Tap(glm::vec2 screen) {
         input->InjectPointer(PointerPhase::Down, screen);
         input->InjectPointer(PointerPhase::Up, screen);

@@ -26,6 +26,7 @@ class FakeWorlds : public Component, public IWorldUnlock {
         done = std::move(onDone);
         return true;
     }
+    const WorldDetail* World(int) const override { return nullptr; }
     int started = -1;
     std::function<void()> done;
 };

@@ -1,4 +1,4 @@
-#include "meta/worlds/worlds_details.h"
+#include "framework/items/worlds_details.h"
 
 #include <algorithm>
 
