@@ -334,6 +334,15 @@ async function main() {
     if (after.lit < 0.5) fail('the screen after the win is mostly black');
     if (errors.length) fail('the page threw: ' + errors[0]);
 
+    // A hidden page pauses the game (and saves), a shown one resumes it.
+    const setHidden = (hidden) => page('Runtime.evaluate', { expression:
+      `Object.defineProperty(document, 'hidden', { value: ${hidden}, configurable: true });
+       document.dispatchEvent(new Event('visibilitychange'));` });
+    await setHidden(true);
+    await waitFor(/Application : paused in the background/, 5000, 'paused in the background when hidden');
+    await setHidden(false);
+    await waitFor(/Application : resumed/, 5000, 'resumed when shown');
+
     // The win is saved: it reaches the browser's IndexedDB, and after a reload the game starts on
     // the next level. How soon it is saved depends on the frame rate, so the store itself is asked.
     let stored = -1;
