@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Marbleway builds, runs and tests with. Safe to run again:
-# it only asks apt for what is missing. Needs root, or sudo.
+# it only asks apt for what is missing. Needs root, or sudo. --web adds what the browser build
+# (tools/web.sh) needs.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   fonts-dejavu-core xvfb xauth ccache
   clang-format clang-tidy
 )
+# The browser build: the compiler, the tools that unpack source packages, and the browser of its test.
+web_packages=(emscripten dpkg-dev python3 chromium libfmt-dev)
+[ "${1:-}" = "--web" ] && packages+=("${web_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -25,6 +25,9 @@
 #include "platform/services/services.h"
 #include "platform/time/time_commands.h"
 #include "platform/ui/ui_types.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/browser_loop.h"
+#endif
 
 namespace mw {
 namespace {
@@ -80,7 +83,9 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     RegisterEngineTypesAndCommands();
     if (setup.registerAll) setup.registerAll();
 
-    Engine engine(options.assetsDir);
+    // On the heap: in a browser the engine outlives this function (see below).
+    auto ownedEngine = std::make_unique<Engine>(options.assetsDir);
+    Engine& engine = *ownedEngine;
     const std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataFolder(setup.commandLine.name)
                                                                   : std::filesystem::path(options.dataDir);
     engine.SetPrefs(std::make_unique<PreferenceStore>(dataDir));
@@ -127,6 +132,11 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
                 driver.Run(in);
             }
         }
+#ifdef __EMSCRIPTEN__
+    } else if (!options.headless) {
+        // The page's frame loop takes the engine over; main returns while the game plays on.
+        return RunInBrowser(std::move(ownedEngine), options) ? 0 : 1;
+#endif
     } else if (!options.headless && RunWindowed(engine, options)) {
         // The window loop took its own screenshot before closing.
         engine.Shutdown();

@@ -39,6 +39,11 @@ bool ServiceScreenTakes(Engine& engine, const SDL_Event& e, const Window& window
 
 }  // namespace
 
+void RouteInputEvent(Engine& engine, const void* sdlEvent, const Window& window) {
+    if (!ServiceScreenTakes(engine, *static_cast<const SDL_Event*>(sdlEvent), window))
+        Input::HandleSdlEvent(sdlEvent);
+}
+
 bool RunWindowed(Engine& engine, const AppOptions& options) {
     Window window;
     if (!window.Open()) return false;
@@ -63,7 +68,7 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
                 if (id == SDL_WINDOWEVENT_FOCUS_GAINED || id == SDL_WINDOWEVENT_RESTORED)
                     SetAppFocused(engine, true);
             }
-            if (!ServiceScreenTakes(engine, e, window)) Input::HandleSdlEvent(&e);
+            RouteInputEvent(engine, &e, window);
         }
         // Real time drives a windowed run; a long stall (a dragged window) counts as one slow frame.
         double dt = pacer.Wait(engine.GetClocks().targetFrameRate);

@@ -1,5 +1,9 @@
 #include "platform/core/durable_file.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +121,14 @@ void FileOps::Remove(const fs::path& file) {
 }
 
 bool FileOps::SyncFolder(const fs::path& folder, std::string& why) {
+#ifdef __EMSCRIPTEN__
+    // In a browser the folder is memory until the page copies it into its IndexedDB store: that copy
+    // is what outlives a reload.
+    EM_ASM({
+        if (Module.mwPersist) Module.mwPersist();
+    });
+    return true;
+#endif
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         why = "cannot open " + folder.string() + ": " + ErrnoText(errno);

@@ -17,7 +17,7 @@ struct Handle {
 };
 
 class HandleTable {
-public:
+  public:
     static Handle Issue(Object* object);
     static void Release(Handle handle);
     // The live object behind `handle`, or nullptr when it was released or never existed.
@@ -29,6 +29,7 @@ public:
 template <>
 struct std::hash<mw::Handle> {
     std::size_t operator()(const mw::Handle& h) const noexcept {
-        return (std::size_t(h.generation) << 32) ^ h.index;
+        // Shifted as 64 bits: a 32-bit size_t (the browser's) would lose the generation to the shift.
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(h.generation) << 32) ^ h.index);
     }
 };

@@ -1,8 +1,8 @@
 #include "platform/devgui/dev_gui.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
+#include "platform/gl/gl_api.h"
 
 #include <algorithm>
 #include <cstdint>

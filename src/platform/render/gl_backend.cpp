@@ -1,6 +1,6 @@
 #include "platform/render/gl_backend.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/gl_api.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "platform/render/window.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gl/gl_api.h"
 
 #include <cstdlib>
 #include <set>
@@ -18,6 +18,9 @@ std::set<std::uint64_t>& LiveWindows() {
 std::uint64_t g_nextWindowId = 1;
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -64,7 +67,12 @@ bool Window::Open(const WindowSettings& settings) {
         _ownsVideo = false;
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's WebGL 2 is OpenGL ES 3.0; a core-profile request would be granted under a false name.
+    SDL_GLContext context = nullptr;
+#else
     SDL_GLContext context = TryContext(window, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3);
+#endif
     _gles = false;
     if (!context) {
         context = TryContext(window, SDL_GL_CONTEXT_PROFILE_ES, 3, 0);

@@ -1,5 +1,9 @@
 #include "platform/services/system_browser.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +79,12 @@ bool SpawnDesktopOpener(const std::vector<std::string>& argv) {
     static std::vector<pid_t> children;
     ReapExitedChildren(children);
     if (argv.empty()) return false;
+#ifdef __EMSCRIPTEN__
+    // In a browser page the address (checked by the caller) opens in a new tab, cut off from the game's.
+    if (argv.size() != 2) return false;
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, argv[1].c_str());
+    return true;
+#endif
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) {
