@@ -167,7 +167,8 @@ std::vector<std::vector<std::string>> RoadWorlds(const std::string& assetsDir) {
     constexpr std::size_t kLevelsPerWorld = 10;
     std::vector<std::vector<std::string>> worlds;
     Engine engine(assetsDir);
-    auto pipeline = engine.Assets().Load<BaseTemplate::LevelPipelineScriptable>("data/pipelines/pipeline_variant_0");
+    auto pipeline =
+        engine.Assets().Load<BaseTemplate::LevelPipelineScriptable>("data/pipelines/pipeline_variant_0");
     if (!pipeline) return worlds;
     std::vector<std::string> road;
     for (const auto& ref : pipeline->TutorialScenes) road.push_back(ref.ScenePath());

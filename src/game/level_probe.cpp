@@ -315,7 +315,8 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         row << std::fixed << "| " << (w + 1) << " | " << levels << " | "
             << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
         if (searched)
-            row << static_cast<double>(orders) / searched << " | " << mashLoses << " of " << searched << " |\n";
+            row << static_cast<double>(orders) / searched << " | " << mashLoses << " of " << searched
+                << " |\n";
         else
             row << "- | - |\n";
         out << row.str();

@@ -32,7 +32,9 @@ struct Aspect {
 };
 
 // Names the shape in the test's name rather than its bytes.
-void PrintTo(const Aspect& aspect, std::ostream* out) { *out << aspect.name; }
+void PrintTo(const Aspect& aspect, std::ostream* out) {
+    *out << aspect.name;
+}
 
 // 9:21 (the tallest phones) to 3:4 (tablets).
 constexpr Aspect kAspects[] = {
@@ -96,7 +98,9 @@ TEST_P(FramingTest, EveryStopAndSpawnerOfEveryShippedLevelIsInView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreenShape, FramingTest, ::testing::ValuesIn(kAspects),
-                         [](const ::testing::TestParamInfo<Aspect>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Aspect>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace mw::test
