@@ -162,6 +162,24 @@ std::vector<std::string> CannonScenes(const std::string& assetsDir) {
     return scenes;
 }
 
+std::vector<std::vector<std::string>> RoadWorlds(const std::string& assetsDir) {
+    // As data/worlds/worlds.asset.json counts them: ten a world from the first level on.
+    constexpr std::size_t kLevelsPerWorld = 10;
+    std::vector<std::vector<std::string>> worlds;
+    Engine engine(assetsDir);
+    auto pipeline =
+        engine.Assets().Load<BaseTemplate::LevelPipelineScriptable>("data/pipelines/pipeline_variant_0");
+    if (!pipeline) return worlds;
+    std::vector<std::string> road;
+    for (const auto& ref : pipeline->TutorialScenes) road.push_back(ref.ScenePath());
+    for (const auto& ref : pipeline->LoopingScenes) road.push_back(ref.ScenePath());
+    for (std::size_t i = 0; i < road.size(); ++i) {
+        if (i % kLevelsPerWorld == 0) worlds.emplace_back();
+        worlds.back().push_back(road[i]);
+    }
+    return worlds;
+}
+
 LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene,
                    const std::vector<SolutionPress>* presses, const PlayLimits& limits) {
     Engine engine(assetsDir);
@@ -373,7 +391,7 @@ int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOpti
 
     if (!options.report.empty()) {
         std::ofstream report(options.report, std::ios::trunc);
-        WriteReport(probes, report);
+        WriteReport(probes, report, RoadWorlds(assetsDir));
         if (!report) {
             out << "FAIL report: cannot write " << options.report << "\n";
             ++failed;

@@ -40,6 +40,9 @@ struct LevelRun {
     bool Passed() const { return problem.empty(); }
 };
 
+// The first pipeline variant's tutorial and looping scenes in play order, ten to a world.
+std::vector<std::vector<std::string>> RoadWorlds(const std::string& assetsDir);
+
 // Every scene the pipelines under assets/data/pipelines name, tutorial, looping then bonus, once each.
 std::vector<std::string> PipelineScenes(const std::string& assetsDir);
 // The gold-run levels, made for cannon mode: every scene under assets/scenes/cannon, by name. No

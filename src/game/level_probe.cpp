@@ -268,7 +268,8 @@ void WriteProbeLines(const LevelProbe& p, std::ostream& out) {
             << (p.mashTogetherWins ? "wins" : "loses") << "\n";
 }
 
-void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out) {
+void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
+                 const std::vector<std::vector<std::string>>& worlds) {
     out << "# Level report\n\n"
         << "Written by `marbleway --check-levels --search --report docs/levels-report.md` (see "
            "docs/levels.md).\n"
@@ -289,6 +290,36 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out) {
             << " | " << (p.searched ? (p.mashOrderWins ? "wins" : "no") : "-") << " | "
             << (p.searched ? (p.mashTogetherWins ? "wins" : "no") : "-") << " | "
             << (p.Passed() ? "pass" : "FAIL") << " |\n";
+    }
+    if (worlds.empty()) return;
+    out << "\n## By world\n\n"
+        << "The worlds as the first pipeline meets them, ten levels a world. *Orders*: the mean of the\n"
+        << "levels' winning orders (1 is the designer's alone). *Mash loses*: levels where neither way of\n"
+        << "mashing wins.\n\n"
+        << "| World | Levels | Presses | Orders | Mash loses |\n|---|---|---|---|---|\n";
+    for (std::size_t w = 0; w < worlds.size(); ++w) {
+        int levels = 0, searched = 0, orders = 0, moves = 0, mashLoses = 0;
+        for (const std::string& scene : worlds[w]) {
+            const auto it = std::find_if(probes.begin(), probes.end(),
+                                         [&](const LevelProbe& p) { return p.scene == scene; });
+            if (it == probes.end()) continue;
+            ++levels;
+            moves += it->solution.moves;
+            if (!it->searched || it->winningOrders < 0) continue;
+            ++searched;
+            orders += it->winningOrders;
+            if (!it->mashOrderWins && !it->mashTogetherWins) ++mashLoses;
+        }
+        std::ostringstream row;
+        row.precision(1);
+        row << std::fixed << "| " << (w + 1) << " | " << levels << " | "
+            << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
+        if (searched)
+            row << static_cast<double>(orders) / searched << " | " << mashLoses << " of " << searched
+                << " |\n";
+        else
+            row << "- | - |\n";
+        out << row.str();
     }
 }
 

@@ -62,6 +62,8 @@ LevelProbe ProbeFromJson(const nlohmann::json& j);
 void WriteProbeLines(const LevelProbe& probe, std::ostream& out);
 
 // The designer's table: level, mechanics, presses, stars, winning orders, seconds of play, mashing.
-void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out);
+// `worlds`: the scenes of each world in the order a player meets them, for the table by world.
+void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
+                 const std::vector<std::vector<std::string>>& worlds = {});
 
 }  // namespace mw::game

@@ -20,12 +20,13 @@ nlohmann::json ProbeLineOf(const std::string& out) {
 }
 
 // Alone, then in order from a fresh start as a player meets them: the road reaches the pipeline's
-// last level, and each level plays there exactly as it did alone.
+// last level, and each level plays there exactly as it did alone. Under its own seed only: the
+// sanitizers make each play slow, and tools/test.sh plays every level under 20 more on the release
+// build.
 TEST(LevelCheckerTest, EveryShippedLevelIsWonWithThreeStarsByItsSolutionAloneAndInOrder) {
     TempDir data;
-    const ExecutableRun out = RunExecutable("--check-levels --seeds 1 --data-dir " + data.Path().string());
+    const ExecutableRun out = RunExecutable("--check-levels --seeds 0 --data-dir " + data.Path().string());
     EXPECT_EQ(out.exitCode, 0) << out.out;
-    EXPECT_NE(out.out.find("1/1 seeds"), std::string::npos) << out.out;
     EXPECT_NE(out.out.find(" passed, 0 failed"), std::string::npos) << out.out;
     EXPECT_EQ(out.out.find("FAIL "), std::string::npos) << out.out;
 

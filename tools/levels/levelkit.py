@@ -296,3 +296,26 @@ class Shaft:
 
 
 switch_entry = switch
+
+
+def mirror(entries):
+    """The same pieces reflected left to right: positions, turns, switch directions, push forces."""
+    import copy
+    out = copy.deepcopy(entries)
+    swap = {"prefabs/switch_left": "prefabs/switch_right", "prefabs/switch_right": "prefabs/switch_left"}
+    for e in out:
+        if "position" in e:
+            e["position"][0] = r4(-e["position"][0])
+        if "rotation" in e:
+            e["rotation"][2] = r4(-e["rotation"][2])
+        if e.get("prefab") in swap:
+            e["prefab"] = swap[e["prefab"]]
+        for comp in e.get("overrides", {}).get("", {}).values():
+            if isinstance(comp, dict) and "Force" in comp:
+                comp["Force"][0] = -comp["Force"][0]
+    # the buttons follow the spawners' order: keep it left to right on the board
+    slots = [i for i, e in enumerate(out) if "spawner_" in e.get("prefab", "")]
+    ordered = sorted((out[i] for i in slots), key=lambda e: e["position"][0])
+    for i, e in zip(slots, ordered):
+        out[i] = e
+    return out

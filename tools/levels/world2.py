@@ -171,6 +171,71 @@ def bonus_04():
     return [K.frame(bonus=True), *top(x), *path, *slope, K.solution("B1.0 Y2.4 Y3.8 B5.2")]
 
 
+@level
+def level_24():
+    # Mirrored slide, three stops on the slope; yellows go to the pocket once the slope's first is filled,
+    # so the slope's own yellow has to come first.
+    x, corner = -3.2, -2.6
+    end = (4.8, -8.6)
+    pocket = K.Shaft("Pocket", x, 1.85, corner)
+    pocket.branch("Pocket", -1, -2.3, 50, 3.0, ["Yellow"],
+                  switch={"only": "Yellow", "if_active": "SlopeStop0", "y": -1.3})
+    path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
+    slope = K.chain(["Yellow", "Blue", "Blue"], (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1]), d, "SlopeStop")
+    return [K.frame(), *K.mirror([*top(x), *path, *pocket.out, *slope]), K.solution("Y1.0 B2.6 Y4.2 B5.8")]
+
+
+@level
+def level_25():
+    # Whatever comes first turns left; after that blues turn right and yellows fall to the pit.
+    s = K.Shaft("Main", -0.5, 1.85, -10.25)
+    s.branch("Right", 1, -3.0, 50, 3.4, ["Blue"], switch={"only": "Blue", "if_active": "LeftStop0", "y": -2.0})
+    s.branch("Left", -1, -7.6, 50, 3.4, ["Yellow"], switch={"if_unactive": "LeftStop0", "y": -6.6})
+    return [K.frame(), *top(-0.5, ("Yellow", "Blue")), *s.entries(), K.stop("Yellow", (-0.5, -9.15), "Pit"),
+            K.solution("Y1.0 B2.6 Y4.2")]
+
+
+@level
+def level_26():
+    # The ride throws each marble into the far shaft, whose switch turns left once its pit is filled.
+    x = -4.5
+    shaft = K.Shaft("Drop", x, 1.85, -0.2)
+    catch = K.Shaft("Catch", 3.5, -4.0, -11.25)
+    catch.branch("Left", -1, -8.2, 50, 4.4, ["Yellow", "Blue"], switch={"if_active": "Pit", "y": -7.2})
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *shaft.entries(cap=False),
+            K.prop("ride_start", (x, -1.2), "Ride"),
+            K.funnel(3.5, -4.0, "CatchFunnel"), *catch.entries(),
+            K.stop("Blue", (3.5, -10.15), "Pit"),
+            K.solution("B1.0 Y2.6 B4.2")]
+
+
+@level
+def bonus_05():
+    # Two slides, one over the other: every press feeds both.
+    upper, d1 = elbow_right("Upper", -4.5, 1.85, -1.0, (1.8, -4.6))
+    lower, d2 = elbow_right("Lower", -4.5, 1.85, -5.8, (1.8, -9.6))
+    lower = K.mirror([*lower, *K.chain(["Blue", "Yellow"], (1.8 - 1.1 * d2[0], -9.6 - 1.1 * d2[1]), d2, "LowerStop")])
+    return [K.frame(bonus=True), K.spawner("Blue", -6.4, name="SpawnerBlueL"), K.spawner("Yellow", -2.6, name="SpawnerYellowL"),
+            K.funnel(-4.5, name="FunnelL"), K.spawner("Blue", 2.6, name="SpawnerBlueR"),
+            K.spawner("Yellow", 6.4, name="SpawnerYellowR"), K.funnel(4.5, name="FunnelR"),
+            *upper, *K.chain(["Blue", "Yellow"], (1.8 - 1.1 * d1[0], -4.6 - 1.1 * d1[1]), d1, "UpperStop"),
+            *lower, K.solution("B1.0 Y2.6")]
+
+
+@level
+def bonus_06():
+    # Twin towers of four: every press fills a floor of both.
+    left = K.Shaft("LeftTower", -3.3, 1.85, -10.25)
+    right = K.Shaft("RightTower", 3.3, 1.85, -10.25)
+    return [K.frame(bonus=True), K.spawner("Yellow", -5.2, name="SpawnerYellowL"), K.spawner("Blue", -1.4, name="SpawnerBlueL"),
+            K.funnel(-3.3, name="FunnelL"), K.spawner("Blue", 1.4, name="SpawnerBlueR"),
+            K.spawner("Yellow", 5.2, name="SpawnerYellowR"), K.funnel(3.3, name="FunnelR"),
+            *left.entries(), *right.entries(),
+            *K.chain(["Yellow", "Blue", "Blue", "Yellow"], (-3.3, -9.15), (0, -1), "LeftStop"),
+            *K.chain(["Yellow", "Blue", "Blue", "Yellow"], (3.3, -9.15), (0, -1), "RightStop"),
+            K.solution("Y1.0 B2.4 B3.8 Y5.2")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))
