@@ -93,9 +93,23 @@ void Free(void* ptr) {
     p.free[cls - 1] = f;
 }
 
-// Before main: no Bullet object may be made with one allocator and freed with the other.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Before main: no Bullet object may be made with one allocator and freed with the other. Sanitised
+// builds keep Bullet's own heap calls, so the sanitizer still catches a body or shape used after
+// it was freed; the release build (the level checker's run, the benchmarks) uses the pools.
 const bool kInstalled = [] {
-    btAlignedAllocSetCustom(&Allocate, &Free);
+    if (!kAddressSanitizer) btAlignedAllocSetCustom(&Allocate, &Free);
     return true;
 }();
 

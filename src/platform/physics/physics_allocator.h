@@ -3,7 +3,8 @@
 // instead of the heap, so steady play, which makes and drops broadphase nodes and contact manifolds
 // every step, allocates nothing once the lists have grown to the game's peak. Installed through
 // Bullet's btAlignedAllocSetCustom before the first Bullet object exists (at start-up, and again
-// harmlessly by every world). Main thread only, like the rest of the physics.
+// harmlessly by every world), except in AddressSanitizer builds, which keep Bullet's heap calls so
+// the sanitizer sees Bullet's memory. Main thread only, like the rest of the physics.
 #include <cstddef>
 
 namespace mw::physics_detail {
