@@ -62,6 +62,7 @@ void KVGameView::Describe(TypeBuilder<KVGameView>& t) {
     t.Field("_validationFeedbackPrefab", &KVGameView::_validationFeedbackPrefab);
     t.Field("_validationFeedbackParent", &KVGameView::_validationFeedbackParent);
     t.Field("_validationFeedSpacing", &KVGameView::_validationFeedSpacing);
+    t.Field("_validationFeedbackMaxWidth", &KVGameView::_validationFeedbackMaxWidth).Min(0);
     t.Field("_looseImage", &KVGameView::_looseImage);
     t.Field("_duration", &KVGameView::_duration).Min(0);
     t.Field("_moveCountLabel", &KVGameView::_moveCountLabel);
@@ -132,7 +133,11 @@ void KVGameView::BuildSlotRow() {
             rect->SetAnchoredPosition(rect->AnchoredPosition());
         t.SetLocalPosition({x, 0, 0});
     }
-    parent->SetSize({(w + s) * count + 48, parent->Size().y});
+    const float width = (w + s) * count + 48;
+    parent->SetSize({width, parent->Size().y});
+    const float limit = _validationFeedbackMaxWidth;
+    const float scale = limit > 0 && width > limit ? limit / width : 1.0f;
+    parent->SetLocalScale({scale, scale, 1});
 }
 
 void KVGameView::AddBallFeedback(MColors color) {

@@ -84,6 +84,9 @@ class KVGameView : public BaseTemplate::CustomizableGameView, public IInGameScre
     PrefabRef _validationFeedbackPrefab;  // one slot (a UIValidationFeedback at its root)
     Ref<RectTransform> _validationFeedbackParent;
     float _validationFeedSpacing = 10;  // canvas units between two slots
+    // The widest the slot row may be, in canvas units (0: no limit); a row of many stops shrinks to
+    // it so it stays clear of the controls beside it.
+    float _validationFeedbackMaxWidth = 0;
     Ref<Image> _looseImage;
     float _duration = 1;  // seconds the failure marker stays up
     Ref<Label> _moveCountLabel;
