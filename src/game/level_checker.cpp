@@ -20,6 +20,7 @@
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/services.h"
 #include "puzzle/marbles/marble.h"
@@ -96,12 +97,16 @@ void Judge(LevelRun& run, const PlayLimits& limits) {
         run.problem = "won with " + std::to_string(run.score) + " stars, not 3";
     else if (run.losses > 0)
         run.problem = "registered " + std::to_string(run.losses) + " loss(es)";
+    else if (run.cannon && run.coinsCollected == 0)
+        run.problem = "collected none of its " + std::to_string(run.coinsLaidOut) + " coin(s)";
 }
 
 void Fill(LevelRun& run, Engine& engine, const KVGameManager* manager) {
     run.won = manager && manager->Succes();
     run.score = manager ? manager->Score() : -1;
     run.moves = manager ? manager->MoveCount() : 0;
+    run.coinsLaidOut = manager ? manager->CoinsLaidOut() : 0;
+    run.coinsCollected = manager ? manager->CoinsCollected() : 0;
     run.fingerprint = Fingerprint(engine);
 }
 
@@ -111,7 +116,11 @@ std::string RunLine(const LevelRun& run) {
     std::ostringstream s;
     s << (run.Passed() ? "PASS " : "FAIL ") << run.scene << ": " << (run.won ? "won" : "not won") << ", "
       << run.score << " stars, " << run.moves << " moves, " << run.losses << " losses, " << run.gameSeconds
-      << " s game time" << (run.Passed() ? "" : " - " + run.problem);
+      << " s game time"
+      << (run.cannon
+              ? ", " + std::to_string(run.coinsCollected) + "/" + std::to_string(run.coinsLaidOut) + " coins"
+              : std::string())
+      << (run.Passed() ? "" : " - " + run.problem);
     return s.str();
 }
 
@@ -139,6 +148,20 @@ std::vector<std::string> PipelineScenes(const std::string& assetsDir) {
     return scenes;
 }
 
+std::vector<std::string> CannonScenes(const std::string& assetsDir) {
+    std::vector<std::string> scenes;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(assetsDir) / "scenes" / "cannon", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".scene.json"))
+            scenes.push_back("scenes/cannon/" +
+                             name.substr(0, name.size() - std::string(".scene.json").size()));
+    }
+    std::sort(scenes.begin(), scenes.end());
+    return scenes;
+}
+
 LevelRun PlayLevel(const std::string& assetsDir, const std::string& scene,
                    const std::vector<SolutionPress>* presses, const PlayLimits& limits) {
     Engine engine(assetsDir);
@@ -159,9 +182,17 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
         return run;
     }
     std::vector<SolutionPress> own;
+    const LevelSolution* solution = engine.FindAny<LevelSolution>();
     if (!presses) {
-        if (auto* solution = engine.FindAny<LevelSolution>()) own = solution->Presses;
+        if (solution) own = solution->Presses;
         presses = &own;
+    }
+    // Cannon mode is read as the scene starts, so a cannon level is loaded again with the run on.
+    run.cannon = solution && solution->Cannon;
+    if (run.cannon && engine.Prefs().GetInt("cannon_mode", 0) < 1) {
+        engine.Prefs().SetInt("cannon_mode", 3);
+        engine.LoadScene(scene);
+        engine.Tick(kFrame);
     }
     GlobalStateManager* state = GlobalStateManager::Instance();
     if (!state) {
@@ -302,7 +333,8 @@ int CheckLevels(const std::string& assetsDir, std::ostream& out, const CheckOpti
     }
 
     int passed = 0, failed = 0, cheaper = 0;
-    const auto scenes = PipelineScenes(assetsDir);
+    auto scenes = PipelineScenes(assetsDir);
+    for (const std::string& scene : CannonScenes(assetsDir)) scenes.push_back(scene);
     std::error_code ec;
     const std::filesystem::path executable = options.executable.empty()
                                                  ? std::filesystem::read_symlink("/proc/self/exe", ec)

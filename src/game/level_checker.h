@@ -29,6 +29,11 @@ struct LevelRun {
     // of one level with the same presses match in both when play is a function of the presses.
     long frames = 0;
     std::uint64_t fingerprint = 0;
+    // Cannon levels (a LevelSolution marked Cannon) are played with a run on, and their solution must
+    // collect a coin.
+    bool cannon = false;
+    int coinsLaidOut = 0;
+    int coinsCollected = 0;
     std::string problem;  // empty when the run went as it should
 
     bool Passed() const { return problem.empty(); }
@@ -36,6 +41,9 @@ struct LevelRun {
 
 // Every scene the pipelines under assets/data/pipelines name, tutorial, looping then bonus, once each.
 std::vector<std::string> PipelineScenes(const std::string& assetsDir);
+// The gold-run levels, made for cannon mode: every scene under assets/scenes/cannon, by name. No
+// pipeline lists them; the checker plays them alone.
+std::vector<std::string> CannonScenes(const std::string& assetsDir);
 
 struct PlayLimits {
     // Unscaled seconds on the main menu before play, long enough for the level's opening motion

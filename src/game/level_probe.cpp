@@ -207,6 +207,9 @@ json ProbeToJson(const LevelProbe& p) {
               {"moves", s.moves},
               {"losses", s.losses},
               {"gameSeconds", s.gameSeconds},
+              {"cannon", s.cannon},
+              {"coinsLaidOut", s.coinsLaidOut},
+              {"coinsCollected", s.coinsCollected},
               {"problem", s.problem}}},
             {"seedsTried", p.seedsTried},
             {"seedProblems", p.seedProblems},
@@ -229,6 +232,9 @@ LevelProbe ProbeFromJson(const json& j) {
     p.solution.moves = s.value("moves", 0);
     p.solution.losses = s.value("losses", 0);
     p.solution.gameSeconds = s.value("gameSeconds", 0.0);
+    p.solution.cannon = s.value("cannon", false);
+    p.solution.coinsLaidOut = s.value("coinsLaidOut", 0);
+    p.solution.coinsCollected = s.value("coinsCollected", 0);
     p.solution.problem = s.value("problem", "");
     p.seedsTried = j.value("seedsTried", 0);
     p.seedProblems = j.value("seedProblems", std::vector<std::string>{});

@@ -18,6 +18,7 @@
 #include "screens/game/puzzle_game_view.h"
 #include "screens/game/ui_validation_feedback.h"
 #include "screens/menu/kv_main_menu_view.h"
+#include "screens/menu/menu_coins_button.h"
 #include "screens/rewards/coins_translate_anim.h"
 #include "screens/rewards/currency_panel.h"
 #include "screens/splash/splash_view.h"
@@ -39,7 +40,7 @@ void RegisterScreenTypes() {
                   CustomizableSuccesView, KVSuccesView, PuzzleSuccesView, CustomizableFailureView,
                   RV_FortuneWheel, FortuneWheel_ABTest, BonusLevelImage, CurrencyPanel, CoinsTranslateAnim,
                   CustomizableMainMenuView, KVMainMenuView, WinScreenUnlock, AlternativeSecondWinScreen,
-                  KVAlternateSecondScreen, WorldAlternateScreen>();
+                  KVAlternateSecondScreen, WorldAlternateScreen, MenuCoinsButton>();
 }
 
 namespace {

@@ -26,6 +26,24 @@ TEST(LevelCheckerTest, EveryShippedLevelIsWonWithThreeStarsByItsSolutionAloneAnd
     const nlohmann::json pipeline = nlohmann::json::parse(file);
     const std::string last = pipeline["LoopingScenes"].back();
     EXPECT_NE(out.out.find("in order: PASS " + last + ":"), std::string::npos) << out.out;
+    for (const char* cannon : {"scenes/cannon/level_01", "scenes/cannon/level_02", "scenes/cannon/level_03"})
+        EXPECT_NE(out.out.find(std::string("PASS ") + cannon + ":"), std::string::npos) << cannon;
+}
+
+// A gold-run level is played with the run on: its coins are laid out and its solution collects them.
+TEST(LevelCheckerTest, ACannonLevelIsPlayedInCannonModeAndItsSolutionCollectsCoins) {
+    TempDir data;
+    const ExecutableRun out =
+        RunExecutable("--check-levels scenes/cannon/level_01 --seeds 0 --data-dir " + data.Path().string());
+    EXPECT_EQ(out.exitCode, 0) << out.out;
+    const std::size_t at = out.out.find("probe: ");
+    ASSERT_NE(at, std::string::npos) << out.out;
+    const std::size_t end = out.out.find('\n', at);
+    const nlohmann::json probe = nlohmann::json::parse(out.out.substr(at + 7, end - at - 7));
+    EXPECT_TRUE(probe["solution"]["cannon"]);
+    EXPECT_GT(probe["solution"]["coinsLaidOut"], 0);
+    EXPECT_EQ(probe["solution"]["coinsCollected"], probe["solution"]["coinsLaidOut"])
+        << "the coins lie on the line the solution's marbles take";
 }
 
 TEST(LevelCheckerTest, ALevelThatCannotBePlayedFailsTheCheck) {

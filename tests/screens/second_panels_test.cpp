@@ -19,8 +19,13 @@
 #include "platform/core/scene.h"
 #include "platform/core/type_registry_impl.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_types.h"
+#include "puzzle/cannon/cannon_mode_button.h"
+#include "puzzle/puzzle_pieces_registry.h"
 #include "screens/screens_registry.h"
 #include "screens/success/alternate_second_screens.h"
 #include "screens/success/kv_succes_view.h"
@@ -60,6 +65,7 @@ class SecondPanelsTest : public EngineTest {
         RegisterFrameworkTypes();
         RegisterScreenTypes();
         RegisterMetaTypes();
+        RegisterPuzzlePieceTypes();
         RegisterTypes<PanelAds>();
         const std::filesystem::path shipped(MW_ASSET_ROOT);
         const std::string prefab = "prefabs/ui/success_screen.prefab.json";
@@ -335,6 +341,58 @@ TEST_F(SecondPanelsTest, AWorldOfferVideoThatFailedCanBeAskedAgainAndAWatchedOne
     EXPECT_EQ(prefs().GetInt("unlocked_world_0", 0), 0) << "unlocked by the next level's banner";
     Step(2);
     EXPECT_EQ(loads, 1);
+}
+
+}  // namespace
+}  // namespace mw::test
+
+namespace mw::test {
+namespace {
+
+// The gold-run button before play: its offer only with "GoldSetup" 3, the run's progress during one.
+TEST_F(SecondPanelsTest, TheCannonButtonShowsTheRunsProgressAndAWatchedVideoStartsARun) {
+    struct Row {
+        int cannonMode, goldSetup;
+        const char* text;
+        int marks;
+        bool offer, badge;
+    } rows[] = {{3, 0, "1/3", 1, false, true},
+                {2, 0, "2/3", 2, false, true},
+                {1, 3, "3/3", 3, false, true},
+                {0, 0, "", 0, false, false},
+                {0, 3, "", 0, true, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.cannonMode);
+        prefs().SetInt("cannon_mode", r.cannonMode);
+        prefs().SetInt("GoldSetup", r.goldSetup);
+        Load();
+        SceneObject& root = engine->CreateObject("Cannon");
+        auto& button = root.AddComponent<CannonModeButton>();
+        SceneObject& offer = engine->CreateObject<RectTransform>("Offer", &root.GetTransform());
+        offer.AddComponent<Image>();
+        button._button = &offer.AddComponent<Button>();
+        SceneObject& badge = engine->CreateObject("Run", &root.GetTransform());
+        button._image = &badge.AddComponent<Image>();
+        button._textAdvancement =
+            &engine->CreateObject("Progress", &badge.GetTransform()).AddComponent<Label>();
+        for (int i = 0; i < 3; ++i)
+            button._thumbs.emplace_back(&engine->CreateObject("Mark", &badge.GetTransform()));
+        Step(1);
+        EXPECT_EQ(offer.ActiveSelf(), r.offer);
+        EXPECT_EQ(badge.ActiveSelf(), r.badge);
+        if (r.badge) EXPECT_EQ(button._textAdvancement->Text(), r.text);
+        int shown = 0;
+        for (const Ref<SceneObject>& m : button._thumbs) shown += m->ActiveSelf() ? 1 : 0;
+        EXPECT_EQ(shown, r.marks);
+        if (!r.offer) continue;
+        button._button->Click();
+        ASSERT_FALSE(Ads().sources.empty());
+        EXPECT_EQ(Ads().sources.back(), "SpecialLevelRV");
+        Ads().Finish(true);
+        EXPECT_EQ(prefs().GetInt("cannon_mode", 0), 3);
+        Step(2);
+        EXPECT_EQ(loads, 1) << "the level on show is played again as the run's first";
+    }
 }
 
 }  // namespace

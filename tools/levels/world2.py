@@ -96,6 +96,81 @@ def level_20():
             K.solution("Y1.0 B2.4 Y3.8")]
 
 
+def elbow_right(name, x, top, corner_y, end, left_gaps=()):
+    """A shaft at x falling from `top` to `corner_y`, then a slope down to the right ending at `end`;
+    the shaft's left wall leaves `left_gaps` (bottom, top) open for branches. Returns the entries
+    and the slope's direction."""
+    out, _, d = K.tube(name, [(x, top), (x, corner_y), end], skip=("R0",))
+    # the outer corner: where the shaft's left wall meets the slope's floor
+    low = (x - d[1] * -1 * 0 + d[1] * K.HALF, corner_y - d[0] * K.HALF)
+    meet = K._meet((x - K.HALF, top), (0, -1), low, d)
+    y = top
+    for i, (gb, gt) in enumerate(sorted(left_gaps, key=lambda g: -g[1])):
+        out.append(K.wall_between(f"{name}_Left{i}", (x - K.HALF, y), (x - K.HALF, gt)))
+        y = gb
+    out.append(K.wall_between(f"{name}_LeftEnd", (x - K.HALF, y), meet))
+    return out, d
+
+
+@level
+def level_21():
+    # Blues turn into the pocket only once the slope's second stop is filled.
+    x, corner = -3.0, -2.5
+    end = (4.6, -7.2)
+    pocket = K.Shaft("Pocket", x, 1.85, corner)
+    pocket.branch("Pocket", -1, -2.2, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_active": "SlopeStop1", "y": -1.2})
+    path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
+    slope = K.chain(["Yellow", "Blue"], (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1]), d, "SlopeStop")
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *path, *pocket.out, *slope, K.solution("Y1.0 B2.6 B4.2")]
+
+
+@level
+def level_22():
+    # The yellow pit both lays the bridge and wakes the blue waiting at the top of the far tube.
+    s = K.Shaft("Main", 3.2, 1.85, -10.25)
+    s.branch("Long", -1, -7.2, 30, 6.0, ["Yellow", "Blue"], bridge_pit="Pit")
+    side = K.Shaft("Side", -5.4, 4.4, -4.25)
+    return [K.frame(), *top(3.2), *s.entries(), *side.entries(),
+            K.resting("Blue", (-5.4, 3.2), "Waiting", wait_for_push=True),
+            K.pusher("Yellow", (3.2, -9.15), "Pit", "Waiting", force=(0, -2, 0), bridge="LongBridge"),
+            K.stop("Blue", (-5.4, -3.15), "SideStop"),
+            K.solution("Y1.0 Y2.8 B4.4")]
+
+
+@level
+def level_23():
+    # Both shafts take every press: the left one needs its pit's bridge before its second marble.
+    left = K.Shaft("LeftShaft", -2.1, 1.85, -10.25)
+    left.branch("Branch", -1, -7.4, 45, 4.6, ["Yellow", "Blue"], bridge_pit="Pit")
+    right = K.Shaft("RightShaft", 4.5, 1.85, -10.25)
+    return [K.frame(), K.spawner("Blue", -4.0, name="SpawnerBlueL"), K.spawner("Yellow", -0.2, name="SpawnerYellowL"),
+            K.funnel(-2.1, name="FunnelL"), K.spawner("Blue", 2.6, name="SpawnerBlueR"),
+            K.spawner("Yellow", 6.4, name="SpawnerYellowR"), K.funnel(4.5, name="FunnelR"),
+            *left.entries(), *right.entries(),
+            K.stop("Blue", (-2.1, -9.15), "Pit", bridge="BranchBridge"),
+            *K.chain(["Blue", "Yellow", "Blue"], (4.5, -9.15), (0, -1), "RightStop"),
+            K.solution("B1.0 Y2.6 B4.5")]
+
+
+@level
+def bonus_03():
+    # A sorter: blues always turn left, yellows right.
+    s = K.Shaft("Main", 0, 1.85, -7.25)
+    s.branch("Right", 1, -3.0, 50, 4.4, ["Yellow", "Yellow"], switch={"only": "Yellow", "y": -2.0})
+    s.branch("Left", -1, -5.8, 50, 4.4, ["Blue", "Blue"], switch={"only": "Blue", "y": -4.8})
+    return [K.frame(bonus=True), *top(0), *s.entries(), K.solution("B1.0 Y2.4 B3.8 Y5.2")]
+
+
+@level
+def bonus_04():
+    # One long slide: four stops to fill from the far end.
+    x, corner = -4.0, -1.0
+    end = (5.2, -7.6)
+    path, d = elbow_right("Slide", x, 1.85, corner, end)
+    slope = K.chain(["Blue", "Yellow", "Yellow", "Blue"], (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1]), d, "SlopeStop")
+    return [K.frame(bonus=True), *top(x), *path, *slope, K.solution("B1.0 Y2.4 Y3.8 B5.2")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))

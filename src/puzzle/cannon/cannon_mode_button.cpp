@@ -63,7 +63,7 @@ void CannonModeButton::ButtonCB() {
                                   [self](bool success) {
                                       if (self) self->RVCallBack(success);
                                   },
-                                  "Special_Level_RV");
+                                  "SpecialLevelRV");
     if (!shown) Log::Info("CannonModeButton : no video to show");
 }
 

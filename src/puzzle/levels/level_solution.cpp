@@ -16,6 +16,7 @@ void SolutionPress::Describe(TypeBuilder<SolutionPress>& t) {
 
 void LevelSolution::Describe(TypeBuilder<LevelSolution>& t) {
     t.Field("Presses", &LevelSolution::Presses);
+    t.Field("Cannon", &LevelSolution::Cannon);
 }
 
 void LevelSolution::OnCreate() {

@@ -19,11 +19,13 @@ struct SolutionPress {
 class LevelSolution : public Component {
     MW_COMPONENT(LevelSolution, Component)
 
-public:
+  public:
     static void Describe(TypeBuilder<LevelSolution>& t);
 
     // In time order once loaded.
     std::vector<SolutionPress> Presses;
+    // The level is made for cannon mode (a gold run's level): the checker plays it with a run on.
+    bool Cannon = false;
 
     void OnCreate() override;
 };

@@ -6,6 +6,7 @@
 #include <glm/common.hpp>
 
 #include "framework/leveling/kv_level_manager.h"
+#include "framework/leveling/stored_level.h"
 #include "framework/pipeline/level_scene_loading.h"
 #include "framework/remote/publisher_values.h"
 #include "framework/roles/ad_roles.h"
@@ -13,6 +14,7 @@
 #include "framework/service_access.h"
 #include "platform/audio/audio.h"
 #include "platform/core/field_codec.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/preference_store.h"
@@ -277,10 +279,24 @@ void KVGameManager::EndLevelSucces() {
     Invoke("EndSucces", 0.5f, [this] { EndSucces(); });
 }
 
+int KVGameManager::StoredBonusOffset(const PreferenceStore& prefs) {
+    // The offset only ever grows by one per won level, so a value outside the level range is a damaged
+    // or hand-edited save; clamped, the bonus arithmetic (level - offset, + 4, + 1) cannot overflow.
+    const int stored = prefs.GetInt("bonus_offset", 0);
+    if (stored >= 0 && stored <= BaseTemplate::c_MaxLevel) return stored;
+    const int sane = stored < 0 ? 0 : BaseTemplate::c_MaxLevel;
+    Log::Error("KVGameManager : the stored bonus offset " + std::to_string(stored) +
+               " is out of range; using " + std::to_string(sane));
+    return sane;
+}
+
 void KVGameManager::EndSucces() {
     PreferenceStore& prefs = GetEngine().Prefs();
     const int cur = CurrentLevel();
-    const int d = cur - prefs.GetInt("bonus_offset", 0);
+    const int offset = StoredBonusOffset(prefs);
+    const int d = cur - offset;
+    // Moving the offer on: one more than the sane value read above, never past the level range.
+    auto moveOfferOn = [&] { prefs.SetInt("bonus_offset", std::min(offset + 1, BaseTemplate::c_MaxLevel)); };
     BaseTemplate::ILevelingManager* leveling = LevelingManager();
     AssetRef<BaseTemplate::LevelPipelineScriptable> pipeline =
         leveling ? leveling->GetLevelPipeline() : nullptr;
@@ -296,7 +312,7 @@ void KVGameManager::EndSucces() {
     if (BaseTemplate::PublisherValues::GetInt("GameProgression", 0) == 0 && !IsBonusLevel() &&
         BonusOfferDue(d, step)) {
         if (prefs.GetInt("cannon_mode", 0) != 0) {
-            prefs.SetInt("bonus_offset", prefs.GetInt("bonus_offset", 0) + 1);
+            moveOfferOn();
         } else {
             int index = pipeline->GetBonusSceneIndex((d - 1) / step);
             const int count = static_cast<int>(pipeline->BonusScenes.size());
@@ -320,11 +336,11 @@ void KVGameManager::EndSucces() {
                             perWorld > 0 && reached % perWorld == 0 && !worlds->AreAllWorldUnlock() &&
                             worlds->GetWorldToUnlock(-1) != -1;
     if (worldShown) {
-        if (offer) prefs.SetInt("bonus_offset", prefs.GetInt("bonus_offset", 0) + 1);
+        if (offer) moveOfferOn();
         if (ISuccessScreenPanels* panels = FindPartner<ISuccessScreenPanels>())
             panels->UseAlternativeSecondScreen(SecondScreen::Worlds);
     } else if (prefs.GetInt("tasting_skin", -1) >= 0 && offer) {
-        prefs.SetInt("bonus_offset", prefs.GetInt("bonus_offset", 0) + 1);
+        moveOfferOn();
     }
 
     if (prefs.GetInt("Interstitials", 0) != 0) {

@@ -86,6 +86,8 @@ class KVGameManager : public BaseTemplate::GameManager {
     static int RewardFor(int score);
     // Whether a win at d = level - "bonus_offset" offers a bonus level with the pipeline's `step`.
     static bool BonusOfferDue(int d, int step);
+    // The stored "bonus_offset" (default 0) brought into [0, c_MaxLevel], with an error line when it is not.
+    static int StoredBonusOffset(const PreferenceStore& prefs);
 
     void OnCreate() override;
     void OnStart() override;

@@ -26,6 +26,11 @@ constexpr int kMinAnchors = 4;
 // The queue grows out of one unit below this anchor.
 constexpr int kStartAnchor = 3;
 const glm::vec3 kQueuedEuler{0, 0, -60};
+// The queue shifts by one place in kShiftSeconds (ease out); a fresh tail grows in from kTailGrowDelay
+// for kTailGrowSeconds, always keeping clear of the marble leaving its place.
+constexpr float kShiftSeconds = 0.3f;
+constexpr float kTailGrowDelay = 0.15f;
+constexpr float kTailGrowSeconds = 0.2f;
 
 glm::vec3 PositionOf(const Ref<Transform>& anchor, const Transform& fallback) {
     const Transform* t = anchor.Get();
@@ -151,13 +156,24 @@ void MarbleSpawner::SpawnMarble() {
         _spawned[i] = _spawned[i + 1];
         if (Marble* m = Alive(_spawned[i])) {
             Tween::Kill(&m->GetTransform());
-            Tween::Move(m->GetTransform(), PositionOf(_waitingMarbleAnchor[i], GetTransform()), 0.3f);
+            Tween::Move(m->GetTransform(), PositionOf(_waitingMarbleAnchor[i], GetTransform()),
+                        kShiftSeconds);
         }
     }
     if (n > 1)
         if (Marble* head = Alive(_spawned.front())) Tween::Rotate(head->GetTransform(), kQueuedEuler, 0.1f);
     _spawned[n - 1] =
         CreateQueuedMarble(PositionOf(_waitingMarbleAnchor[n - 1], GetTransform()), "new_marble");
+    // The fresh tail is made where the old tail still sits; it grows in once that one has slid most of
+    // the way down, so the two never show inside each other. The cannon's queue is one point anyway.
+    if (!_inCannonMode)
+        if (Marble* tail = Alive(_spawned[n - 1]))
+            if (MeshRenderer* r = tail->Owner().GetComponentInChildren<MeshRenderer>()) {
+                Transform& rt = r->GetTransform();
+                const glm::vec3 rest = rt.LocalScale();
+                rt.SetLocalScale(glm::vec3(0));
+                Tween::Scale(rt, rest, kTailGrowSeconds).SetDelay(kTailGrowDelay).SetEase(Ease::OutCubic);
+            }
 
     if (_inCannonMode && fired) {
         if (MeshRenderer* r = fired->Owner().GetComponentInChildren<MeshRenderer>()) {

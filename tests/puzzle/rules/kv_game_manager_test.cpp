@@ -1,9 +1,12 @@
 // The puzzle's rules: the win, the score, losses, the failure timer, the pace and the bonus rhythm.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "framework/leveling/stored_level.h"
 #include "framework/roles/meta_panel_roles.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/services/analytics.h"
@@ -269,6 +272,33 @@ TEST_F(BonusOfferTest, InCannonModeTheOfferMovesOnAndOneCannonLevelIsUsed) {
     EXPECT_EQ(engine->Prefs().GetInt("bonus_offset", 0), 1);
     EXPECT_EQ(engine->Prefs().GetInt("cannon_mode", 0), 1);
 }
+
+// A damaged save can hold any offset; the offer arithmetic (level - offset, then + 1 and + 4) must not
+// overflow, and moving the offer on (cannon mode here) must store a sane value.
+struct OffsetCase {
+    int stored, after;
+    bool error;
+};
+
+class StoredOffsetTest : public BonusOfferTest, public ::testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(StoredOffsetTest, AnOffsetOutOfRangeIsClampedWithAnErrorLine) {
+    const OffsetCase& c = GetParam();
+    engine->Prefs().SetInt("cannon_mode", 2);
+    engine->Prefs().SetInt("bonus_offset", c.stored);
+    LogCapture log;
+    WinLevel(4);
+    EXPECT_EQ(engine->Prefs().GetInt("bonus_offset", 0), c.after);
+    EXPECT_EQ(log.Contains("KVGameManager : the stored bonus offset " + std::to_string(c.stored) +
+                           " is out of range"),
+              c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, StoredOffsetTest,
+    ::testing::Values(OffsetCase{3, 4, false},  // d = 1 is due: the offer moves on
+                      OffsetCase{-5, 1, true}, OffsetCase{std::numeric_limits<int>::min(), 1, true},
+                      OffsetCase{std::numeric_limits<int>::max(), BaseTemplate::c_MaxLevel, true}));
 
 TEST_F(BonusOfferTest, WithGameProgressionOneTheLevelStartsAtOnceAndOffersNoBonus) {
     services().SetRemoteOverride("GameProgression", "1");

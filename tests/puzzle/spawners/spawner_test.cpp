@@ -5,6 +5,7 @@
 #include "platform/core/game_time.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
+#include "platform/render/mesh_renderer.h"
 #include "puzzle/marbles/pieces_fixture.h"
 #include "puzzle/spawners/button_board.h"
 #include "puzzle/spawners/emitter_button.h"
@@ -35,8 +36,8 @@ class SpawnerTest : public PiecesTest {
             const std::string a = "a" + std::to_string(i);
             engine->CreateObject(a, &s.GetTransform())
                 .GetTransform()
-                .SetLocalPosition({0.6f * (i + 1), 0, 0});
-            anchors.push_back({{"ref", name + "/" + a}});
+                .SetLocalPosition({0.6f * static_cast<float>(i + 1), 0, 0});
+            anchors.push_back({{"ref", std::string(name).append("/").append(a)}});
         }
         SceneObject& spawn = engine->CreateObject("spawn", &s.GetTransform());
         spawn.GetTransform().SetLocalPosition({0, -1, -0.99f});
@@ -125,6 +126,32 @@ INSTANTIATE_TEST_SUITE_P(Spawner, ButtonDelayCases,
                                            DelayCase{"After", 1, 0.6, true},
                                            DelayCase{"SpedUp", 2, 0.3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The fresh tail is made at the last anchor while the old tail is still leaving it: drawn at full
+// size from the launch frame, the two would show one inside the other.
+TEST_F(SpawnerTest, AFreshTailNeverShowsInsideTheMarbleLeavingItsPlace) {
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue, false);
+    BeginPlay(false);
+    Seconds(1.1);
+    Ref<Marble> oldTail = s.Spawned()[3];
+    const glm::vec3 rest =
+        oldTail->Owner().GetComponentInChildren<MeshRenderer>()->GetTransform().LocalScale();
+    ASSERT_TRUE(s.TryLaunch());
+    Ref<Marble> fresh = s.Spawned()[3];
+    ASSERT_TRUE(fresh && fresh != oldTail);
+    Transform& ball = fresh->Owner().GetComponentInChildren<MeshRenderer>()->GetTransform();
+    const float radius = 0.25f;  // the test marble's, on anchors 0.6 apart
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        const float shown = radius * ball.LocalScale().x / rest.x;
+        if (shown > 0)
+            EXPECT_GE(glm::distance(fresh->GetTransform().Position(), oldTail->GetTransform().Position()),
+                      radius + shown - 1e-4f);
+        Frames(1);
+    }
+    EXPECT_NEAR(glm::distance(ball.LocalScale(), rest), 0, 1e-5f) << "grown to its rest size";
+    EXPECT_NEAR(glm::distance(oldTail->GetTransform().Position(), {0.6f * 3, 5, 1}), 0, 1e-4f);
+}
 
 TEST_F(SpawnerTest, MouthBlocksASecondLaunchUntilTheMarbleIsGone) {
     vars->Gravity = glm::vec3(0);
