@@ -2,6 +2,7 @@
 
 #include "framework/items/worlds_details.h"
 #include "meta/gallery/gallery.h"
+#include "meta/gallery/gallery_commands.h"
 #include "meta/gallery/items_screenshots_taker.h"
 #include "meta/inventory/inventory_manager.h"
 #include "meta/shop/shop_view.h"
@@ -100,6 +101,7 @@ nlohmann::json ShopJson(const ShopView& shop) {
 
 void RegisterMetaCommands() {
     RegisterWorldCommands();
+    RegisterGalleryCommands();
     CommandTable& table = CommandTable::Global();
     table.Add(
         "read_inventory",

@@ -135,7 +135,8 @@ void Gallery::Describe(TypeBuilder<Gallery>& t) {
     t.Field("_galleryTitleLabel", &Gallery::_galleryTitleLabel);
     t.Field("_galleryWorldArrowRight", &Gallery::_galleryWorldArrowRight);
     t.Field("_galleryWorldArrowLeft", &Gallery::_galleryWorldArrowLeft);
-    t.Field("_galleryWorldSwitchSwipeScreenRatio", &Gallery::_galleryWorldSwitchSwipeScreenRatio).Range(0.01f, 1);
+    t.Field("_galleryWorldSwitchSwipeScreenRatio", &Gallery::_galleryWorldSwitchSwipeScreenRatio)
+        .Range(0.01f, 1);
     t.Field("_galleryWorldSwitchDuration", &Gallery::_galleryWorldSwitchDuration).Min(0);
     t.Field("_galleryWorldSwitchCurve", &Gallery::_galleryWorldSwitchCurve);
     t.Field("_galleryScrollViewHolder", &Gallery::_galleryScrollViewHolder);
@@ -252,8 +253,8 @@ void Gallery::CloseTheme(int p) {
 
 void Gallery::SetUpCell(GalleryLevel& cell, int i, int p) {
     static const GalleryLevelScriptable kNoEntry;
-    const GalleryLevelScriptable& level = _levels[static_cast<std::size_t>(i)] ? *_levels[static_cast<std::size_t>(i)]
-                                                                                : kNoEntry;
+    const GalleryLevelScriptable& level =
+        _levels[static_cast<std::size_t>(i)] ? *_levels[static_cast<std::size_t>(i)] : kNoEntry;
     auto* gm = GameManagerOf(GetEngine());
     const auto completedAt = [&](int k) { return k >= 0 && gm && gm->IsLevelCompleted(k); };
     const bool bonus = level.isBonus;
@@ -340,7 +341,8 @@ void Gallery::Fill(int p) {
             _currentTheme = theme;
         }
         RectTransform* grid = _currentGrid.Get();
-        SceneObject* o = grid && _galleryLevelPrefab ? GetEngine().Instantiate(*_galleryLevelPrefab, grid) : nullptr;
+        SceneObject* o =
+            grid && _galleryLevelPrefab ? GetEngine().Instantiate(*_galleryLevelPrefab, grid) : nullptr;
         GalleryLevel* cell = o ? o->GetComponent<GalleryLevel>() : nullptr;
         if (!cell) {
             if (o || grid) Log::Error("Gallery : the cell template has no GalleryLevel");
@@ -483,9 +485,9 @@ void Gallery::LevelClicked(int p_level, bool p_isBonus) {
 }
 
 void Gallery::LoadLevel(int level) {
-    const GalleryLevelScriptable* entry =
-        level >= 0 && level < static_cast<int>(_levels.size()) ? _levels[static_cast<std::size_t>(level)].get()
-                                                               : nullptr;
+    const GalleryLevelScriptable* entry = level >= 0 && level < static_cast<int>(_levels.size())
+                                              ? _levels[static_cast<std::size_t>(level)].get()
+                                              : nullptr;
     Engine& engine = GetEngine();
     const int index = level + _levelAmountToSkip;
     const bool byPath = entry && !entry->scene.empty();
@@ -513,7 +515,8 @@ void Gallery::UnlockBonusLevel(bool p_success) {
     RvEvent(GetEngine(), AdAction::RewardReceived);
     AnalyticsService(GetEngine()).DesignEvent("Gallery:Unlock:" + std::to_string(level), 1.0f);
     if (level < static_cast<int>(_instantiatedLevels.size()))
-        if (GalleryLevel* cell = _instantiatedLevels[static_cast<std::size_t>(level)].Get()) SetShown(cell->rv, false);
+        if (GalleryLevel* cell = _instantiatedLevels[static_cast<std::size_t>(level)].Get())
+            SetShown(cell->rv, false);
     GetEngine().Prefs().SetInt(UnlockKey(level), 1);
 }
 

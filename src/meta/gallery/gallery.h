@@ -48,7 +48,8 @@ class GalleryLevel : public Component {
   public:
     static void Describe(TypeBuilder<GalleryLevel>& t);
 
-    Ref<SceneObject> openHolder, openBackground, completedHolder, completedBackground, completedBackgroundBonus;
+    Ref<SceneObject> openHolder, openBackground, completedHolder, completedBackground,
+        completedBackgroundBonus;
     Ref<Image> levelSprite, lockSprite;
     Ref<Label> numText;
     Ref<SceneObject> stars, star1, star1Full, star2, star2Full, star3, star3Full, rv;
