@@ -212,8 +212,10 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
     const double lastPress = presses->empty() ? 0 : presses->back().Time;
     std::size_t next = 0;
     KVGameManager* manager = nullptr;
+    if (limits.playStarted) limits.playStarted();
     while (true) {
         const double t = engine.GetClocks().unscaledNow - startUnscaled;
+        const std::size_t before = next;
         while (next < presses->size() && (*presses)[next].Time <= t + kPressTolerance) {
             if (!Press(engine, (*presses)[next].Color))
                 run.problem = std::string("has no ") + ToString((*presses)[next].Color) + " button";
@@ -223,6 +225,7 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
         ++run.frames;
         if (limits.trace && limits.traceFrames > 0 && run.frames % limits.traceFrames == 0)
             TraceMarbles(engine, t + kFrame, *limits.trace);
+        if (limits.framePlayed) limits.framePlayed(next != before);
         manager = KVGameManager::Instance();
         run.gameSeconds = engine.GetClocks().now - startGame;
         if (manager && manager->Succes()) break;
@@ -230,6 +233,7 @@ LevelRun PlayLevelIn(Engine& engine, const std::string& scene, const std::vector
         if (limits.settleSeconds > 0 && next == presses->size() && t > lastPress + limits.settleSeconds)
             break;
     }
+    if (limits.playEnded) limits.playEnded();
     Fill(run, engine, manager);
     run.losses = CountLosses(services) - lossesBefore;
     if (!manager && run.problem.empty()) run.problem = "has no KVGameManager";

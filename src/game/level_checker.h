@@ -6,6 +6,7 @@
 // also tries short press sequences for a win with fewer moves than the designer's; any it finds fails the
 // check.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ struct PlayLimits {
     // When set, a line per moving marble every `traceFrames` frames of play, for a designer.
     std::ostream* trace = nullptr;
     int traceFrames = 15;
+    // Observers for the benchmarks, none by default: play begins (the game state is GAME, before the
+    // first frame of play), a frame of play ended (`pressed`: a press went in before it), play ended.
+    std::function<void()> playStarted;
+    std::function<void(bool pressed)> framePlayed;
+    std::function<void()> playEnded;
 };
 
 // Plays `scene` in a fresh engine: presses `presses` (the scene's own LevelSolution when null) after

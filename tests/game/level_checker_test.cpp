@@ -12,6 +12,13 @@
 namespace mw::test {
 namespace {
 
+// The "probe: {json}" line a one-level check prints; null when there is none.
+nlohmann::json ProbeLineOf(const std::string& out) {
+    const std::size_t at = out.find("probe: ");
+    if (at == std::string::npos) return nullptr;
+    return nlohmann::json::parse(out.substr(at + 7, out.find('\n', at) - at - 7));
+}
+
 // Alone, then in order from a fresh start as a player meets them: the road reaches the pipeline's
 // last level, and each level plays there exactly as it did alone.
 TEST(LevelCheckerTest, EveryShippedLevelIsWonWithThreeStarsByItsSolutionAloneAndInOrder) {
@@ -36,10 +43,8 @@ TEST(LevelCheckerTest, ACannonLevelIsPlayedInCannonModeAndItsSolutionCollectsCoi
     const ExecutableRun out =
         RunExecutable("--check-levels scenes/cannon/level_01 --seeds 0 --data-dir " + data.Path().string());
     EXPECT_EQ(out.exitCode, 0) << out.out;
-    const std::size_t at = out.out.find("probe: ");
-    ASSERT_NE(at, std::string::npos) << out.out;
-    const std::size_t end = out.out.find('\n', at);
-    const nlohmann::json probe = nlohmann::json::parse(out.out.substr(at + 7, end - at - 7));
+    const nlohmann::json probe = ProbeLineOf(out.out);
+    ASSERT_TRUE(probe.is_object()) << out.out;
     EXPECT_TRUE(probe["solution"]["cannon"]);
     EXPECT_GT(probe["solution"]["coinsLaidOut"], 0);
     EXPECT_EQ(probe["solution"]["coinsCollected"], probe["solution"]["coinsLaidOut"])
@@ -68,9 +73,8 @@ TEST(LevelCheckerTest, OneLevelIsSearchedAndReported) {
     const ExecutableRun out =
         RunExecutable("--check-levels scenes/level_02 --search --seeds 1 --data-dir " + data.Path().string());
     ASSERT_EQ(out.exitCode, 0) << out.out;
-    const std::size_t at = out.out.find("probe: ");
-    ASSERT_NE(at, std::string::npos) << out.out;
-    const auto probe = nlohmann::json::parse(out.out.substr(at + 7, out.out.find('\n', at) - at - 7));
+    const nlohmann::json probe = ProbeLineOf(out.out);
+    ASSERT_TRUE(probe.is_object()) << out.out;
     EXPECT_EQ(probe["scene"], "scenes/level_02");
     EXPECT_EQ(probe["sequencesTried"], 2) << "one press of each colour";
     EXPECT_TRUE(probe["cheaperWins"].empty());

@@ -1,6 +1,6 @@
 // The success screen's second panels on the shipped success screen with a small catalogue: the skin
 // progress over wins and videos, the search over the list, tasting through the panel, the bonus,
-// gold and world offers and what their videos do.
+// gold and world offers and what their videos do; the gold-run button and the menu's coin video.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,7 @@
 #include "platform/ui/ui_types.h"
 #include "puzzle/cannon/cannon_mode_button.h"
 #include "puzzle/puzzle_pieces_registry.h"
+#include "screens/menu/menu_coins_button.h"
 #include "screens/screens_registry.h"
 #include "screens/success/alternate_second_screens.h"
 #include "screens/success/kv_succes_view.h"
@@ -393,6 +394,32 @@ TEST_F(SecondPanelsTest, TheCannonButtonShowsTheRunsProgressAndAWatchedVideoStar
         Step(2);
         EXPECT_EQ(loads, 1) << "the level on show is played again as the run's first";
     }
+}
+
+}  // namespace
+}  // namespace mw::test
+
+namespace mw::test {
+namespace {
+
+// The main menu's coin video pays once per watched video, nothing for a failed one.
+TEST_F(SecondPanelsTest, TheMenuCoinVideoPaysItsRewardOnlyWhenWatched) {
+    Load();
+    SceneObject& root = engine->CreateObject<RectTransform>("Coins");
+    auto& offer = root.AddComponent<MenuCoinsButton>();
+    root.AddComponent<Image>();
+    offer._button = &root.AddComponent<Button>();
+    Step(1);
+    const int before = prefs().GetInt("Currency", 0);
+    offer._button->Click();
+    ASSERT_FALSE(Ads().sources.empty());
+    EXPECT_EQ(Ads().sources.back(), "ShopBuyCoins");
+    Ads().Finish(false);
+    EXPECT_EQ(prefs().GetInt("Currency", 0), before);
+    offer._button->Click();
+    Ads().Finish(true);
+    Ads().Finish(true);  // a callback runs once
+    EXPECT_EQ(prefs().GetInt("Currency", 0), before + 500);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ PoolingManager::Pool* PoolingManager::UsablePool(std::string_view name, bool fre
     return it->second.get();
 }
 
-SceneObject* PoolingManager::GetInstance(std::string_view poolName) {
+Transform* PoolingManager::TakeFree(std::string_view poolName) {
     Pool* pool = UsablePool(poolName, false);
     if (!pool) return nullptr;
     Prune(pool->FreeStack);
@@ -129,6 +129,22 @@ SceneObject* PoolingManager::GetInstance(std::string_view poolName) {
     Transform* t = pool->FreeStack.back().Get();
     pool->FreeStack.pop_back();
     pool->ActiveList.emplace_back(t);
+    return t;
+}
+
+SceneObject* PoolingManager::GetInstance(std::string_view poolName) {
+    Transform* t = TakeFree(poolName);
+    if (!t) return nullptr;
+    t->Owner().SetActive(true);
+    return &t->Owner();
+}
+
+SceneObject* PoolingManager::GetInstanceAt(std::string_view poolName, const glm::vec3& position,
+                                           const glm::quat& rotation, Transform* parent) {
+    Transform* t = TakeFree(poolName);
+    if (!t) return nullptr;
+    t->SetParent(parent, false);
+    t->SetPositionAndRotation(position, rotation);
     t->Owner().SetActive(true);
     return &t->Owner();
 }

@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include "framework/state/mono_singleton.h"
 #include "platform/core/asset_database.h"
 #include "platform/core/ref.h"
@@ -53,6 +56,12 @@ class PoolingManager : public MonoSingleton<PoolingManager> {
         return o ? o->GetComponent<T>() : nullptr;
     }
 
+    // The same, but placed before it wakes: under `parent` (a null parent: its scene's root, where a
+    // fresh copy would be), at that world pose. Bodies and triggers join the world at this pose, as
+    // those of a fresh copy made there would.
+    SceneObject* GetInstanceAt(std::string_view poolName, const glm::vec3& position,
+                               const glm::quat& rotation, Transform* parent);
+
     // Back to the free stack, deactivated; with resetParent, re-parented under the pool's parent.
     void FreeInstance(std::string_view poolName, SceneObject* instance, bool resetParent);
     void FreeInstance(std::string_view poolName, Component* instance, bool resetParent);
@@ -65,6 +74,8 @@ class PoolingManager : public MonoSingleton<PoolingManager> {
     bool AddInstance(Pool& pool);
     // The pool of that name, or nullptr after the warning; `freeing` picks the messages of a free.
     Pool* UsablePool(std::string_view name, bool freeing);
+    // The next free instance, still asleep, moved to the active list; nullptr after the warning.
+    Transform* TakeFree(std::string_view poolName);
 
     std::map<std::string, std::unique_ptr<Pool>, std::less<>> m_Pools;  // null: deleted
 };

@@ -66,6 +66,16 @@ void InventoryManager::ApplyPremiumGift() {
     if (IPurchases* store = FindPartner<IPurchases>()) store->ForceOwnership(item->iapitem);
 }
 
+const std::string& InventoryManager::UnlockedKeyOf(const ItemObject& item) const {
+    _key.assign(item.label).append("_unlocked");
+    return _key;
+}
+
+const std::string& InventoryManager::SelectedKeyOf(std::string_view itemType) const {
+    _key.assign(itemType).append("_selected");
+    return _key;
+}
+
 bool InventoryManager::ItemIsUnlocked(const ItemObject& item) const {
     if (item.buyingType == BuyingType::IAP) {
         IPurchases* store = FindPartner<IPurchases>();
@@ -73,7 +83,7 @@ bool InventoryManager::ItemIsUnlocked(const ItemObject& item) const {
         std::optional<ProductInfo> product = store->GetProduct(item.iapitem);
         return product && product->owned;
     }
-    return Prefs().GetInt(UnlockedKey(item), 0) == 1;
+    return Prefs().GetInt(UnlockedKeyOf(item), 0) == 1;
 }
 
 void InventoryManager::UnlockItem(const ItemObject& item) {
@@ -81,7 +91,7 @@ void InventoryManager::UnlockItem(const ItemObject& item) {
 }
 
 bool InventoryManager::ItemIsSelected(const ItemObject& item) const {
-    return Prefs().GetString(SelectedKey(item.itemType)) == item.label;
+    return Prefs().GetString(SelectedKeyOf(item.itemType)) == item.label;
 }
 
 void InventoryManager::SelectItem(const ItemObject& item, bool logAnalyticsEvent) {
@@ -94,7 +104,7 @@ void InventoryManager::SelectItem(const ItemObject& item, bool logAnalyticsEvent
 }
 
 AssetRef<ItemObject> InventoryManager::GetSelectedItem(std::string_view itemType) const {
-    const std::string label = Prefs().GetString(SelectedKey(itemType));
+    const std::string label = Prefs().GetString(SelectedKeyOf(itemType));
     if (!label.empty())
         for (const AssetRef<ItemObject>& item : galleryObjects)
             if (item && item->label == label) return item;
@@ -111,7 +121,7 @@ AssetRef<ItemObject> InventoryManager::GetDefaultItem(std::string_view itemType)
 }
 
 bool InventoryManager::IsAnyItemSelected(std::string_view itemType) const {
-    return !Prefs().GetString(SelectedKey(itemType)).empty();
+    return !Prefs().GetString(SelectedKeyOf(itemType)).empty();
 }
 
 AssetRef<ItemObject> InventoryManager::GetCheapestItem() const {

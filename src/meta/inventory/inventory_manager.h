@@ -52,6 +52,12 @@ class InventoryManager : public BaseTemplate::MonoSingleton<InventoryManager>,
     void OnCreate() override;
 
   private:
+    // The same keys, built in one buffer kept for reuse: the menu and every spawner ask each physics
+    // step, and a new string per question would allocate in every steady frame.
+    const std::string& UnlockedKeyOf(const ItemObject& item) const;
+    const std::string& SelectedKeyOf(std::string_view itemType) const;
+    mutable std::string _key;
+
     PreferenceStore& Prefs() const;
     void CheckCatalogue();
     void ApplyPremiumGift();

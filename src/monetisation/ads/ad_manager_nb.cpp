@@ -311,7 +311,12 @@ bool AdManagerNB::ShowIS(FSCallback callback, std::string_view source) {
     if (!_ads) return false;
 
     const bool ready = _ads->IsInterstitialReady();
-    const float lastFS = prefs.GetFloat("LastFS", 0.0f);
+    float lastFS = prefs.GetFloat("LastFS", 0.0f);
+    // An infinite or NaN stamp (an older save) would hold interstitials back for good.
+    if (!std::isfinite(lastFS)) {
+        Log::Error("AdManagerNB : the stored LastFS is not a number; counting from 0");
+        lastFS = 0;
+    }
     const double now = UnscaledNow();
     const int level = CurrentLevel();
     Log::Info(std::string("AdManagerNB try ShowIS !! is ready : ") + BoolText(ready));

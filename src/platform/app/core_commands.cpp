@@ -40,6 +40,14 @@ void Advance(Engine& e, long frames) {
     for (long i = 0; i < frames && !e.QuitRequested(); ++i) e.Tick(HeadlessFrameDelta());
 }
 
+// JSON has no number for an infinity or a NaN (the writer would put null, which reads as "absent"), yet a
+// save from an older build may hold one; it is answered by name, as JavaScript spells it.
+json FloatAnswer(float v) {
+    if (std::isfinite(v)) return v;
+    if (std::isnan(v)) return "NaN";
+    return v > 0 ? "Infinity" : "-Infinity";
+}
+
 json ClockInfo(Engine& e) {
     const auto& c = e.GetClocks();
     return {{"frame", c.frameCount}, {"now", c.now}, {"unscaledNow", c.unscaledNow}};
@@ -83,7 +91,7 @@ void RegisterCoreCommands() {
               const auto type = Arg<std::string>(r, "type", std::string("int"));
               if (!e.Prefs().HasKey(key)) return json{{"value", nullptr}};
               if (type == "int") return json{{"value", e.Prefs().GetInt(key)}};
-              if (type == "float") return json{{"value", e.Prefs().GetFloat(key)}};
+              if (type == "float") return json{{"value", FloatAnswer(e.Prefs().GetFloat(key))}};
               if (type == "string") return json{{"value", e.Prefs().GetString(key)}};
               throw CommandError("type is int, float or string");
           });

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/rigid_body.h"
 
@@ -190,6 +191,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
 // ------------------------------------------------------------------------------------------ impl
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), engine(engine) {
+    physics_detail::UsePooledBulletAllocator();
     gCalculateCombinedFrictionCallback = &MeanFriction;
     gCalculateCombinedRestitutionCallback = &MeanRestitution;
     FreshWorld();

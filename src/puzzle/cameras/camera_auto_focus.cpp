@@ -1,6 +1,7 @@
 #include "puzzle/cameras/camera_auto_focus.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -95,8 +96,15 @@ void CameraAutoFocus::ApplyPose() {
 }
 
 void CameraAutoFocus::OnStart() {
-    if (_keepValueBetweenLevels)
-        _cameraZoomAdvancement = std::clamp(GetEngine().Prefs().GetFloat(kZoomKey, 0), 0.0f, 1.0f);
+    if (!_keepValueBetweenLevels) return;
+    const float stored = GetEngine().Prefs().GetFloat(kZoomKey, 0);
+    // A NaN passes through the clamp and would put the camera nowhere; an older save may hold one.
+    if (!std::isfinite(stored)) {
+        Log::Error("CameraAutoFocus : the stored zoom is not a number; starting from the close view");
+        _cameraZoomAdvancement = 0;
+        return;
+    }
+    _cameraZoomAdvancement = std::clamp(stored, 0.0f, 1.0f);
 }
 
 void CameraAutoFocus::OnFrame() {

@@ -131,6 +131,8 @@ void Marble::SetFirstMaterial(const AssetRef<Material>& material) {
 }
 
 void Marble::Init(AssetRef<MarbleColor> marbleColor) {
+    // A pooled copy was made elsewhere: where it is queued is where it starts.
+    _startPosition = GetTransform().Position();
     _marbleColor = std::move(marbleColor);
     if (!_marbleColor) {
         Log::Error("Marble : \"" + Owner().Name() + "\" was given no colour");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/leveling/leveling_variables.h"
+#include "framework/pooling/pooling_manager.h"
 #include "framework/roles/inventory_roles.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
@@ -15,6 +16,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
+#include "puzzle/levels/level_solution.h"
 #include "puzzle/marbles/marble.h"
 #include "puzzle/marbles/puzzle_context.h"
 #include "puzzle/spawners/marble_detector.h"
@@ -26,6 +28,9 @@ constexpr int kMinAnchors = 4;
 // The queue grows out of one unit below this anchor.
 constexpr int kStartAnchor = 3;
 const glm::vec3 kQueuedEuler{0, 0, -60};
+// Pooled marbles beyond the queue and the solution's launches: a player pressing more often than the
+// designer did still plays from the pool for a while; past it the pool grows one at a time.
+constexpr int kSpareMarbles = 8;
 // The queue shifts by one place in kShiftSeconds (ease out); a fresh tail grows in from kTailGrowDelay
 // for kTailGrowSeconds, always keeping clear of the marble leaving its place.
 constexpr float kShiftSeconds = 0.3f;
@@ -69,9 +74,32 @@ void MarbleSpawner::OnCreate() {
     }
 }
 
+void MarbleSpawner::PrepareMarblePool(int queueLength) {
+    BaseTemplate::PoolingManager* pools = BaseTemplate::PoolingManager::Instance();
+    if (!pools || !_marblePrefab) return;
+    _marblePool = "marbles:" + _marblePrefab->Path();
+    if (pools->CheckPoolExistence(_marblePool)) return;
+    // Every spawner of this model shares the pool: size it for all of them.
+    int spawners = 0, queued = 0, launches = 0;
+    for (MarbleSpawner* s : GetEngine().FindAll<MarbleSpawner>()) {
+        if (!s->_marblePrefab || s->_marblePrefab->Path() != _marblePrefab->Path()) continue;
+        ++spawners;
+        queued += s == this ? queueLength : static_cast<int>(s->_waitingMarbleAnchor.size());
+    }
+    if (LevelSolution* solution = GetEngine().FindAny<LevelSolution>())
+        for (const SolutionPress& p : solution->Presses)
+            if (p.Color == _color) launches += std::max(1, spawners);
+    if (!pools->CreatePool(_marblePool, _marblePrefab, queued + launches + kSpareMarbles, true))
+        _marblePool.clear();
+}
+
 Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string name) {
     if (!_marblePrefab) return nullptr;
-    SceneObject* o = GetEngine().Instantiate(*_marblePrefab, position, glm::quat(1, 0, 0, 0));
+    SceneObject* o = nullptr;
+    if (!_marblePool.empty())
+        if (BaseTemplate::PoolingManager* pools = BaseTemplate::PoolingManager::Instance())
+            o = pools->GetInstanceAt(_marblePool, position, glm::quat(1, 0, 0, 0), nullptr);
+    if (!o) o = GetEngine().Instantiate(*_marblePrefab, position, glm::quat(1, 0, 0, 0));
     if (!o) return nullptr;
     Marble* m = o->GetComponent<Marble>();
     if (!m) {
@@ -96,6 +124,7 @@ void MarbleSpawner::OnStart() {
         Log::Error("MarbleSpawner : \"" + Owner().Name() + "\" has " + std::to_string(n) +
                    " waiting anchors and needs at least 4; its queue grows from the last one");
     if (!_marblePrefab) Log::Error("MarbleSpawner : \"" + Owner().Name() + "\" has no marble to create");
+    PrepareMarblePool(n);
     const glm::vec3 start =
         PositionOf(_waitingMarbleAnchor[static_cast<std::size_t>(std::min(kStartAnchor, n - 1))],
                    GetTransform()) -

@@ -6,6 +6,11 @@
 // A spawner needs at least four waiting anchors (the queue grows out of one unit below anchor 3).
 // With fewer it logs an error once and builds its queue from the last anchor it has; with none it
 // holds no queue and never fires. Main thread; tweens and delays on the game clock.
+//
+// Queued marbles come from the scene's PoolingManager when it has one: a pool per marble model,
+// filled when the queue is built with the queue and the launches the level's solution makes of
+// this colour (and a few more). Only never-used copies are handed out, so each is exactly what a
+// fresh copy would be; a marble that ends is destroyed, as before, not put back.
 #include <string>
 #include <vector>
 
@@ -68,6 +73,9 @@ class MarbleSpawner : public Component {
 
   private:
     Marble* CreateQueuedMarble(const glm::vec3& position, std::string name);
+    // With a PoolingManager in the scene, every marble this level will queue is made up front, so
+    // a launch (which queues a fresh one) allocates nothing; without one, each is made when queued.
+    void PrepareMarblePool(int queueLength);
 
     MColors _color = MColors::Blue;
     Ref<SceneObject> _millObject;
@@ -87,6 +95,7 @@ class MarbleSpawner : public Component {
     bool _inCannonMode = false;
     bool _inSpawn = false;
     std::string _currentSkinLabel;
+    std::string _marblePool;  // empty: no pool, marbles are made as they are queued
 };
 
 }  // namespace mw

@@ -1,6 +1,7 @@
 // Request lines an attacker or a typo could send: each gets one error answer and the run goes on.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "platform/app/automation_driver.h"
@@ -73,6 +74,21 @@ TEST_F(DriverLinesTest, AnyExceptionInACommandBecomesAnErrorAnswer) {
         EXPECT_TRUE(a.contains("error")) << line;
     }
     EXPECT_EQ(Answer(R"({"cmd": "test_throws", "id": 5})")["id"], 5);
+}
+
+// JSON has no infinity: written as a number it would come out null, which reads as an absent key.
+TEST_F(DriverLinesTest, AFloatPreferenceThatIsNotFiniteIsAnsweredByName) {
+    const struct {
+        float stored;
+        nlohmann::json answer;
+    } cases[] = {{std::numeric_limits<float>::infinity(), "Infinity"},
+                 {-std::numeric_limits<float>::infinity(), "-Infinity"},
+                 {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+                 {0.5f, 0.5}};
+    for (const auto& c : cases) {
+        engine->Prefs().SetFloat("old", c.stored);
+        EXPECT_EQ(Answer(R"({"cmd": "get_pref", "key": "old", "type": "float"})")["value"], c.answer);
+    }
 }
 
 }  // namespace

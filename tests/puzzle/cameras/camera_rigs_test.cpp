@@ -1,6 +1,8 @@
 // The zoom that fits points on screen, the camera switcher and the follow rig.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/log.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/scene_object.h"
@@ -67,6 +69,19 @@ TEST_F(CameraRigsTest, PointsAlreadyInViewSettleAtOnceAndTheZoomIsStored) {
     EXPECT_FLOAT_EQ(engine->Prefs().GetFloat("last_cam_zoom", -1), 0.25f);
     EXPECT_NEAR(TestScene().Find("Pose")->GetTransform().Position().z, -22.5f, 1e-3f)
         << "the pose of that zoom";
+}
+
+TEST_F(CameraRigsTest, AStoredZoomThatIsNotANumberStartsFromTheCloseView) {
+    for (const float stored : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(stored);
+        engine->Prefs().SetFloat("last_cam_zoom", stored);
+        LogCapture log;
+        CameraAutoFocus& focus = Focus(1, true, 1);
+        Step();
+        EXPECT_EQ(focus.Zoom(), 0);
+        EXPECT_TRUE(log.Contains("CameraAutoFocus : the stored zoom is not a number"));
+        engine->DestroyImmediate(*TestScene().Find("Rig"));
+    }
 }
 
 TEST_F(CameraRigsTest, WideBoardZoomsOutUntilItFitsTheMargins) {

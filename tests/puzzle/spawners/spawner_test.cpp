@@ -2,6 +2,7 @@
 // the mouth detector), the button row, hold mode and cannon mode.
 #include <cmath>
 
+#include "framework/pooling/pooling_manager.h"
 #include "platform/core/game_time.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -96,6 +97,47 @@ TEST_F(SpawnerTest, QueueIsBuiltOnTheFirstFrameAndKeepsItsLengthAcrossLaunches) 
     EXPECT_TRUE(head->Launched());
     EXPECT_EQ(s.Detector()->GetMarbleCount(), 0) << "it fell out of the mouth";
     EXPECT_TRUE(s.TryLaunch());
+}
+
+TEST_F(SpawnerTest, WithAPoolEveryQueuedMarbleIsAnUnusedCopyPlacedAsAFreshOne) {
+    engine->CreateObject("Pools").AddComponent<BaseTemplate::PoolingManager>();
+    AddStop("Required", {20, 0, 0}, MColors::Blue, true);
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue);
+    BeginPlay(true);
+    Seconds(1.1);
+    auto* pools = BaseTemplate::PoolingManager::Instance();
+    const auto* pool = pools->FindPool("marbles:prefabs/marble");
+    ASSERT_NE(pool, nullptr);
+    // The queue of 4 and the spares (no solution in this scene) were made up front.
+    EXPECT_EQ(pool->ActiveList.size(), 4u);
+    EXPECT_EQ(pool->FreeStack.size(), 8u);
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        ASSERT_TRUE(s.TryLaunch());
+        Marble* tail = s.Spawned()[3].Get();
+        ASSERT_NE(tail, nullptr);
+        // What a fresh copy made at the last anchor would be: at the root, there, frozen, at rest.
+        EXPECT_EQ(tail->GetTransform().Parent(), nullptr);
+        EXPECT_NEAR(glm::distance(tail->GetTransform().Position(), {0.6f * 4, 5, 1}), 0, 1e-5f);
+        EXPECT_EQ(tail->Rigidbody()->Constraints(), RigidbodyConstraints::FreezeAll);
+        EXPECT_EQ(tail->Rigidbody()->Velocity(), glm::vec3(0));
+        EXPECT_FALSE(tail->Launched());
+        EXPECT_FALSE(tail->Stopped());
+        EXPECT_EQ(tail->Owner().Name(), "new_marble");
+        EXPECT_EQ(pool->FreeStack.size(), 7u - static_cast<std::size_t>(launch));
+        Seconds(1.3);
+    }
+
+    // A marble that ends is destroyed, not put back: a used copy never comes out again.
+    Marble* fired = s.Spawned()[0].Get();
+    ASSERT_TRUE(s.TryLaunch());
+    Seconds(1.2);
+    Ref<Marble> gone(fired);
+    fired->DestroyMarble();
+    Frames(2);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(pool->FreeStack.size(), 5u);
 }
 
 struct DelayCase {
