@@ -372,11 +372,14 @@ float Gallery::ScrollPositionFor(int j, int p) const {
     const int d = p - j * W;
     float e = 0;
     if (T > 2) {
-        e = static_cast<float>((d / T) / (T - 2));
+        // Whole themes: the page scrolls by theme blocks, not by cells.
+        const int themes = (d / T) / (T - 2);
+        e = static_cast<float>(themes);
         if (p >= 2) {
             const int g = p % T;
             if (g == T - 1) {
-                e += static_cast<float>(g / W);
+                const int worlds = g / W;
+                e += static_cast<float>(worlds);
             } else if (g < 2) {
                 e -= (static_cast<float>(T) * 0.5f - 0.5f) / static_cast<float>(W);
             }

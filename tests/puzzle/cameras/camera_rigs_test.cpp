@@ -72,7 +72,8 @@ TEST_F(CameraRigsTest, PointsAlreadyInViewSettleAtOnceAndTheZoomIsStored) {
 }
 
 TEST_F(CameraRigsTest, AStoredZoomThatIsNotANumberStartsFromTheCloseView) {
-    for (const float stored : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (const float stored :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         SCOPED_TRACE(stored);
         engine->Prefs().SetFloat("last_cam_zoom", stored);
         LogCapture log;
