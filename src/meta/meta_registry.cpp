@@ -1,6 +1,8 @@
 #include "meta/meta_registry.h"
 
 #include "framework/items/worlds_details.h"
+#include "meta/gallery/gallery.h"
+#include "meta/gallery/gallery_commands.h"
 #include "meta/gallery/items_screenshots_taker.h"
 #include "meta/inventory/inventory_manager.h"
 #include "meta/shop/shop_view.h"
@@ -36,7 +38,8 @@ void AddSpringMesh() {
 
 void RegisterMetaTypes() {
     RegisterTypes<InventoryManager, MarbleSkinScriptable, MarbleSkin, SettingsSkinSetter, ShopCell, ShopView,
-                  WorldUnlock, WorldGauge, TriggerCapture, ItemsScreenshotsTaker>();
+                  WorldUnlock, WorldGauge, TriggerCapture, ItemsScreenshotsTaker, GalleryLevelScriptable,
+                  GalleryLevel, Gallery>();
     AddSpringMesh();
 }
 
@@ -98,6 +101,7 @@ nlohmann::json ShopJson(const ShopView& shop) {
 
 void RegisterMetaCommands() {
     RegisterWorldCommands();
+    RegisterGalleryCommands();
     CommandTable& table = CommandTable::Global();
     table.Add(
         "read_inventory",

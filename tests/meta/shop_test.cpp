@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/roles/ad_roles.h"
 #include "meta/shop/shop_view.h"
 #include "meta_fixture.h"
 #include "platform/render/render_types.h"
@@ -8,27 +9,51 @@
 namespace mw::test {
 namespace {
 
+// Rewarded videos whose outcome the test gives once the video "ends".
+class FakeAds : public Component, public IRewardedAds {
+    MW_COMPONENT(FakeAds, Component)
+  public:
+    static void Describe(TypeBuilder<FakeAds>&) {}
+    AdCallback pending;
+    bool ShowRV(AdCallback callback, std::string_view) override {
+        pending = std::move(callback);
+        return true;
+    }
+    bool IsRVAvailable() const override { return true; }
+    bool IsPlayingAd() const override { return static_cast<bool>(pending); }
+    void End(bool watched) {
+        AdCallback c = std::move(pending);
+        pending = nullptr;
+        if (c) c(watched);
+    }
+};
+
 class ShopTest : public MetaTest {
   protected:
     ShopTest() {
         RegisterRenderTypes();
         RegisterUiTypes();
+        RegisterTypes<FakeAds>();
         assets.WriteJson("prefabs/cell.prefab.json",
                          {{"name", "Cell"},
                           {"components", {{{"type", "ShopCell"}, {"selected", {{"ref", "Sel"}}}}}},
                           {"children", {{{"name", "Sel"}}}}});
         StandardCatalogue();
-        WriteScene("scenes/level",
-                   nlohmann::json::array({StoreObject(),
-                                          InventoryObject(StandardCatalogue()),
-                                          {{"name", "Shop"},
-                                           {"components",
-                                            {{{"type", "ShopView"},
-                                              {"_shopGrids",
-                                               {{{"ref", "Shop/Grid0"}, {"component", "Transform"}},
-                                                {{"ref", "Shop/Grid1"}, {"component", "Transform"}}}},
-                                              {"_shopCellPrefab", {{"asset", "prefabs/cell"}}}}}},
-                                           {"children", {{{"name", "Grid0"}}, {{"name", "Grid1"}}}}}}));
+        WriteScene(
+            "scenes/level",
+            nlohmann::json::array({StoreObject(),
+                                   {{"name", "Ads"}, {"components", {{{"type", "FakeAds"}}}}},
+                                   InventoryObject(StandardCatalogue()),
+                                   {{"name", "Shop"},
+                                    {"components",
+                                     {{{"type", "ShopView"},
+                                       {"_shopGrids",
+                                        {{{"ref", "Shop/Grid0"}, {"component", "RectTransform"}},
+                                         {{"ref", "Shop/Grid1"}, {"component", "RectTransform"}}}},
+                                       {"_shopCellPrefab", {{"asset", "prefabs/cell"}}}}}},
+                                    {"children",
+                                     {{{"name", "Grid0"}, {"transform", {{"type", "RectTransform"}}}},
+                                      {{"name", "Grid1"}, {"transform", {{"type", "RectTransform"}}}}}}}}));
         Load("scenes/level");
         Step();
     }
@@ -77,6 +102,50 @@ TEST_F(ShopTest, CoinCellsBuyWhenAffordableAndSelectWhenOwned) {
         EXPECT_EQ(prefs().GetInt("Currency"), c.coinsAfter);
         EXPECT_EQ(DesignEvents(), c.events);
         EXPECT_EQ(Inventory().ItemIsSelected(*Item(c.label)), c.unlockedAfter);
+        Shop().GoHome();
+    }
+}
+
+// Video and money cells unlock only on a watched video or a confirmed purchase; otherwise the
+// stored selection stays and its mark is back at once.
+TEST_F(ShopTest, VideoAndMoneyCellsUnlockOnlyOnSuccess) {
+    struct Case {
+        const char* label;
+        bool success;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {"ball_rv", true, {"Shop:Buying:RV:ball_rv"}},
+        {"ball_rv", false, {}},
+        {"ball_epic_premium", true, {"Shop:Buying:IAP:ball_epic_premium"}},
+        {"ball_epic_premium", false, {"Shop:Buying:IAP:ball_epic_premium"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (c.success ? " succeeded" : " failed"));
+        prefs().DeleteAll();
+        Store().owned["ball_epic_premium"] = false;
+        Shop().Show();
+        services().FindRecorder("analytics")->Clear();
+        // Cells follow the catalogue: ball_default first, then ball_a, ball_b, ball_c, ball_rv, the premium.
+        ShopCell* standard = Shop().Cells()[0].Get();
+        ShopCell* tapped = Shop().Cells()[std::string(c.label) == "ball_rv" ? 4 : 5].Get();
+        ASSERT_TRUE(standard && tapped);
+        Shop().ItemClicked(tapped, Item(c.label), true);
+        EXPECT_FALSE(standard->IsSelected()) << "the marks wait for the result";
+        const bool video = std::string(c.label) == "ball_rv";
+        if (video) {
+            engine->FindAny<FakeAds>()->End(c.success);
+        } else {
+            ASSERT_TRUE(Store().pending);
+            auto callback = std::move(Store().pending);
+            callback(c.success);
+        }
+        EXPECT_EQ(Inventory().ItemIsUnlocked(*Item(c.label)), c.success);
+        EXPECT_EQ(Inventory().ItemIsSelected(*Item(c.label)), c.success);
+        EXPECT_EQ(standard->IsSelected(), !c.success);
+        EXPECT_EQ(DesignEvents(), c.events);
+        if (video) EXPECT_EQ(prefs().GetInt("shop_buying_RV_cout"), c.success ? 1 : 0);
+        if (!video) EXPECT_EQ(Store().owned["ball_epic_premium"], c.success) << "owned in this run";
         Shop().GoHome();
     }
 }

@@ -102,12 +102,18 @@ shop = obj("Shop", fill(), [
      "_rvBackground": {"ref": "Bonus", "component": "Image"},
      "_rvCoinText": {"ref": "Bonus/Text", "component": "Label"},
      "_itemHolder": {"ref": "Stage/Holder", "component": "Transform"},
+     "_previewCamera": {"ref": "Stage/PreviewCamera", "component": "Camera"},
+     "_previewStage": {"ref": "Stage", "component": "RectTransform"},
      "_shopCellPrefab": {"asset": "prefabs/ui/shop_cell"},
      "_closeButton": {"ref": "Close", "component": "Button"}}], [
     obj("Backdrop", fill(), [image([0.16, 0.17, 0.33, 0.92], raycast=True)]),
     obj("Title", rt((0.5, 1), (0.5, 1), (900, 140), (0, -120)), [label("SHOP", 96)]),
     obj("Stage", rt((0.5, 1), (0.5, 1), (520, 520), (0, -520)), [image([1, 1, 1, 0.12], shape="Circle")],
-        [{"name": "Holder", "components": [], "children": []}]),
+        [{"name": "Holder", "components": [], "children": []},
+         # Draws the turning preview over the panel (the world's own cameras are under the canvas).
+         {"name": "PreviewCamera", "components": [
+             {"type": "Camera", "ClearMode": "DepthOnly", "DrawOverCanvas": True, "FieldOfView": 30,
+              "NearClip": 1, "FarClip": 60, "Depth": 10}]}]),
     obj("Content", rt((0, 0), (1, 1), (-60, -1000), (0, -470)), [image(colors[0], 60)], scrolls),
 ] + tabs + [
     obj("Close", rt((0, 1), (0, 1), (130, 130), (100, -120)), [image([1, 0.4, 0.4, 1], 65, raycast=True),

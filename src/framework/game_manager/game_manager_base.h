@@ -70,6 +70,10 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
     // A level chosen outside the normal sequence (the gallery); -1 = none.
     int LaunchedLevel() const override { return m_LaunchedLevel; }
     void SetLaunchedLevel(int value) override { m_LaunchedLevel = value; }
+    // The launched level of the scene about to be loaded (the gallery's replay). The manager that
+    // is asked dies with its scene before the level starts, so the next scene's manager takes the
+    // value at its creation; without it a replay would count as progress.
+    static void SetNextSceneLaunchedLevel(int value) { _nextSceneLaunchedLevel = value; }
     int Currency() {
         m_Currency = Prefs().GetInt("Currency", 0);
         return m_Currency;
@@ -118,6 +122,10 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
     // ---- lifecycle, in slot order ----
     // The set-up.
     void OnCreate() override {
+        if (_nextSceneLaunchedLevel != -1) {
+            m_LaunchedLevel = _nextSceneLaunchedLevel;
+            _nextSceneLaunchedLevel = -1;
+        }
         PreferenceStore& prefs = Prefs();
         if (prefs.GetInt("firstLaunch", 0) == 0) prefs.SetInt("firstLaunch", 1);
         detail::InitSecondAnalytics(this->GetEngine(), AndroidAnalyticsKey);
@@ -177,6 +185,12 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
     virtual void HandleSuccess() {
         if (IUIManager* ui = m_UIManager.Get()) ui->ChangeView(GameState::SUCCESS, false, false);
         EndLevel("Success");
+        // The gallery's stars: the best score of each level won. A bonus level played in the
+        // sequence has no number of its own, so it keeps none.
+        if (!_isBonusLevel || LaunchedLevel() != -1) {
+            const int level = LaunchedLevel() == -1 ? CurrentLevel() - 1 : LaunchedLevel();
+            if (level >= 0 && Score() > GetLevelScore(level)) SetLevelScore(level, Score());
+        }
     }
 
     virtual void HandleFailure() {
@@ -244,6 +258,7 @@ class GameManagerBase : public MonoSingleton<TGameManager>, public IGameManager 
     int m_Reward = 0;
     int m_LevelEnded = -1;
     inline static int _gameAdsCount = 0;
+    inline static int _nextSceneLaunchedLevel = -1;
     Ref<GlobalStateManager> m_GSManager;
     RoleRef<IMainCamera> m_MainCamera;
     std::string _eventWorldString = "world1";

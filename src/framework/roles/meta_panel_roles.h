@@ -1,5 +1,5 @@
 #pragma once
-// Roles of the meta game's panels (settings, shop, worlds, the success screen's extras and its
+// Roles of the meta game's panels (settings, shop, gallery, worlds, the success screen's extras and its
 // bonus-level image). The puzzle's rules and the screens reach them with FindPartner<R>(); the
 // meta areas implement them.
 #include <functional>
@@ -24,6 +24,15 @@ class IShopPanel {
     virtual ~IShopPanel() = default;
     virtual bool IsOpen() const = 0;
     // Builds the grid from the inventory and opens the panel.
+    virtual void Open() = 0;
+};
+
+// The gallery, the level-select panel the main menu opens; the menu's play control is covered
+// while it is open.
+class IGalleryPanel {
+  public:
+    virtual ~IGalleryPanel() = default;
+    virtual bool IsOpen() const = 0;
     virtual void Open() = 0;
 };
 

@@ -40,6 +40,10 @@ namespace mw {
 using BaseTemplate::AnalyticsService;
 
 namespace {
+void SetLayerDeep(Transform& t, int layer) {
+    t.Owner().SetLayer(layer);
+    for (Transform* c : t.Children()) SetLayerDeep(*c, layer);
+}
 void SetShown(const Ref<SceneObject>& o, bool on) {
     if (SceneObject* p = o.Get(); p && p->ActiveSelf() != on) p->SetActive(on);
 }
@@ -127,6 +131,8 @@ void ShopView::Describe(TypeBuilder<ShopView>& t) {
     t.Field("_rvBackground", &ShopView::_rvBackground);
     t.Field("_rvCoinText", &ShopView::_rvCoinText);
     t.Field("_itemHolder", &ShopView::_itemHolder);
+    t.Field("_previewCamera", &ShopView::_previewCamera);
+    t.Field("_previewStage", &ShopView::_previewStage);
     t.Field("_shopCellPrefab", &ShopView::_shopCellPrefab);
     t.Field("_closeButton", &ShopView::_closeButton);
 }
@@ -155,6 +161,14 @@ void ShopView::Sound(const char* name) {
 void ShopView::OnStart() {
     // The preview is a 3D object in front of the camera, not a canvas element.
     if (Transform* holder = _itemHolder.Get()) holder->SetParent(nullptr, false);
+    if (Camera* camera = _previewCamera.Get()) {
+        camera->GetTransform().SetParent(nullptr, false);
+        // Far from the board, so that no other camera frames the preview or its shadow.
+        camera->GetTransform().SetPosition({0, 500, -14});
+        camera->GetTransform().SetRotation(glm::quat(1, 0, 0, 0));
+        camera->CullingMask = 1u << kPreviewLayer;
+        camera->SetEnabled(false);
+    }
     if (Label* text = _rvCoinText.Get()) text->SetText("+" + std::to_string(rvCoinAmount));
     Ref<ShopView> self(this);
     for (std::size_t k = 0; k < _shopTabs.size(); ++k)
@@ -183,6 +197,7 @@ void ShopView::Show() {
     FillGrids();
     SelectTab(_selectedTab);
     _opened = true;
+    if (Camera* camera = _previewCamera.Get()) camera->SetEnabled(true);
     if (UIGroup* g = _canvasGroup.Get()) {
         g->SetAlpha(1);
         g->SetInteractable(true);
@@ -378,6 +393,7 @@ void ShopView::SelectInShop(ShopCell* cell, const AssetRef<ItemObject>& item, bo
     DestroyPreview();
     if (Transform* holder = _itemHolder.Get(); holder && item->mesh) {
         if (SceneObject* model = GetEngine().Instantiate(*item->mesh, holder)) {
+            if (_previewCamera) SetLayerDeep(model->GetTransform(), kPreviewLayer);
             model->GetTransform().SetLocalPosition({0, 0, 0});
             model->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
             model->GetTransform().SetLocalScale({1, 1, 1});
@@ -519,6 +535,7 @@ void ShopView::DestroyPreview() {
 
 void ShopView::Hide() {
     _opened = false;
+    if (Camera* camera = _previewCamera.Get()) camera->SetEnabled(false);
     if (UIGroup* g = _canvasGroup.Get()) {
         g->SetAlpha(0);
         g->SetInteractable(false);
@@ -537,19 +554,36 @@ void ShopView::GoHome() {
     if (OnShopClosed.HasSubscribers()) OnShopClosed.Raise();
 }
 
-// The preview floats in the upper part of the view, in front of the main camera, turning slowly.
+// The preview turns slowly over the panel's stage. With its own camera it stands where the stage is
+// on screen, sized to it; without one it floats in front of the main camera (under the canvas).
 void ShopView::PlacePreview() {
     Transform* holder = _itemHolder.Get();
-    Camera* camera = Camera::Main();
+    Camera* own = _previewCamera.Get();
+    if (own) {
+        // No preview over a video playing on top of the shop.
+        IRewardedAds* ads = FindPartner<IRewardedAds>();
+        own->SetEnabled(!(ads && ads->IsPlayingAd()));
+    }
+    Camera* camera = own ? own : Camera::Main();
     if (!holder || !camera) return;
     const Transform& eye = camera->GetTransform();
-    holder->SetPosition(eye.Position() + eye.Forward() * 14.0f + eye.Up() * 5.2f);
+    float size = 2.6f;
+    if (RectTransform* stage = _previewStage.Get(); own && stage) {
+        constexpr float kDistance = 14.0f;
+        const glm::vec2 centre = stage->ScreenCenter();
+        holder->SetPosition(camera->ScreenToWorldPoint({centre.x, centre.y, kDistance}));
+        const float worldPerPixel = 2.0f * kDistance * std::tan(glm::radians(camera->FieldOfView * 0.5f)) /
+                                    static_cast<float>(std::max(1, camera->PixelHeight()));
+        size = stage->ScreenRect().Size().y * worldPerPixel * 0.62f;
+    } else {
+        holder->SetPosition(eye.Position() + eye.Forward() * 14.0f + eye.Up() * 5.2f);
+    }
     _spin += 60.0f * static_cast<float>(Time::UnscaledDeltaTime());
     _pop = std::min(1.0f, _pop + 4.0f * static_cast<float>(Time::UnscaledDeltaTime()));
     const float pop = 1.0f + 0.25f * std::sin(_pop * 3.14159f);
     holder->SetRotation(eye.Rotation() * glm::angleAxis(glm::radians(_spin), glm::vec3(0, 1, 0)) *
                         glm::angleAxis(glm::radians(-15.0f), glm::vec3(1, 0, 0)));
-    holder->SetLocalScale(glm::vec3(2.6f * pop));
+    holder->SetLocalScale(glm::vec3(size * pop));
 }
 
 void ShopView::OnFrame() {

@@ -16,6 +16,7 @@
 namespace mw {
 
 class Button;
+class Camera;
 class Image;
 class IInventory;
 class Label;
@@ -58,6 +59,8 @@ class ShopView : public BaseTemplate::MonoSingleton<ShopView>, public IShopPanel
     static void Describe(TypeBuilder<ShopView>& t);
     static constexpr const char* kItemPlacement = "ShopBuyItem";
     static constexpr const char* kCoinsPlacement = "ShopBuyCoins";
+    // The preview's layer: only the preview camera draws it.
+    static constexpr int kPreviewLayer = 20;
 
     // Designer values.
     int rvCoinAmount = 500;
@@ -70,6 +73,10 @@ class ShopView : public BaseTemplate::MonoSingleton<ShopView>, public IShopPanel
     Ref<Image> _rvBackground;
     Ref<Label> _rvCoinText;
     Ref<Transform> _itemHolder;
+    // The preview's own camera, drawn over the panel (the main camera's view is under the canvas);
+    // the preview appears over `_previewStage`.
+    Ref<Camera> _previewCamera;
+    Ref<RectTransform> _previewStage;
     PrefabRef _shopCellPrefab;
     Ref<Button> _closeButton;
 

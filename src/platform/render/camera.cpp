@@ -27,6 +27,7 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("BackgroundBottom", &Camera::BackgroundBottom);
     t.Field("CullingMask", &Camera::CullingMask);
     t.Field("Depth", &Camera::Depth);
+    t.Field("DrawOverCanvas", &Camera::DrawOverCanvas);
 }
 
 Camera* Camera::Main() {

@@ -40,6 +40,9 @@ class Camera : public Component {
     Color BackgroundBottom{0.98f, 0.9f, 0.95f, 1};
     std::uint32_t CullingMask = 0xFFFFFFFFu;  // bit n: objects on layer n are drawn
     float Depth = 0;                          // cameras draw in ascending depth
+    // Drawn after the canvas instead of before it (3D shown over a panel: the shop's preview). Such
+    // a camera should clear depth only, or it hides the canvas.
+    bool DrawOverCanvas = false;
 
     // The first enabled camera tagged "MainCamera", else the first enabled camera, else the first
     // camera (creation order among active objects); nullptr when there is none.

@@ -158,6 +158,8 @@ void FrameBuilder::SetUpCamera(const FrameRequest& request, Camera& camera, Came
     pass.right = ct.Right();
     pass.up = ct.Up();
     pass.clear = request.clearColor ? CameraClear::Color : camera.ClearMode;
+    // A camera rendered alone (a capture) has no canvas to go over.
+    pass.overCanvas = camera.DrawOverCanvas && !request.onlyCamera;
     pass.clearColor = request.clearColor ? *request.clearColor : camera.BackgroundColor;
     if (camera.ClearMode == CameraClear::Gradient) {
         pass.top = camera.BackgroundTop;

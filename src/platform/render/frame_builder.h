@@ -72,6 +72,7 @@ struct CameraPass {
     glm::mat4 view{1}, projection{1}, viewProjection{1};
     glm::vec3 position{0}, right{1, 0, 0}, up{0, 1, 0};
     CameraClear clear = CameraClear::Color;
+    bool overCanvas = false;  // drawn after the canvas
     Color clearColor, top, bottom;
     LightSetup light;
     std::vector<MeshBatch> shadowBatches;

@@ -458,20 +458,25 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    for (std::size_t pi = 0; pi < frame.passCount; ++pi) {
-        const CameraPass& pass = frame.passes[pi];
-        if (pass.light.shadows && !pass.shadowBatches.empty()) {
-            g.DrawShadowMap(pass);
-            glBindFramebuffer(GL_FRAMEBUFFER, target);
-            glViewport(0, 0, frame.width, frame.height);
+    const auto drawPasses = [&](bool overCanvas) {
+        for (std::size_t pi = 0; pi < frame.passCount; ++pi) {
+            const CameraPass& pass = frame.passes[pi];
+            if (pass.overCanvas != overCanvas) continue;
+            if (pass.light.shadows && !pass.shadowBatches.empty()) {
+                g.DrawShadowMap(pass);
+                glBindFramebuffer(GL_FRAMEBUFFER, target);
+                glViewport(0, 0, frame.width, frame.height);
+            }
+            g.ClearForCamera(pass);
+            g.DrawMeshes(pass);
+            if (!pass.dynamic.empty()) g.DrawDynamic(pass);
+            glDepthMask(GL_TRUE);
+            glBindVertexArray(0);
         }
-        g.ClearForCamera(pass);
-        g.DrawMeshes(pass);
-        if (!pass.dynamic.empty()) g.DrawDynamic(pass);
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-    }
+    };
+    drawPasses(false);
     if (!frame.canvasBatches.empty()) g.DrawCanvas(frame);
+    drawPasses(true);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glUseProgram(0);

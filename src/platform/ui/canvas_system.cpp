@@ -129,7 +129,7 @@ void CanvasSystem::Visit(Transform& t, glm::vec2 parentSize, int parent, GroupSt
             group.interactable = group.interactable && g->Interactable();
             group.blocks = group.blocks && g->BlocksInput();
         }
-        if ((roles & kUiLayout) && rt) static_cast<GridLayout*>(ui)->Arrange();
+        if ((roles & kUiLayout) && rt) ui->Arrange();
         if ((roles & kUiSelectable) && !selectable) selectable = static_cast<Selectable*>(ui);
         if ((roles & kUiScroll) && !scroll) scroll = static_cast<ScrollView*>(ui);
     }

@@ -36,12 +36,9 @@ class GridLayout : public UiComponent {
 
     // Columns actually used for `childCount` children in the current width.
     int ColumnsFor(int childCount) const;
+    void Arrange() override;
 
   private:
-    friend class CanvasSystem;
-    // Run by the canvas for this element before its children are laid out.
-    void Arrange();
-
     glm::vec2 _cellSize{100, 100};
     glm::vec2 _spacing{0, 0};
     int _columns = 0;

@@ -30,6 +30,10 @@ class UiComponent : public Component {
     // ignored by the canvas, with one warning).
     RectTransform* Rect() const;
 
+    // Layouts (kUiLayout): places the children; run by the canvas for this element before its
+    // children are laid out (and by a layout above it that needs this one's size first).
+    virtual void Arrange() {}
+
   protected:
     CanvasSystem& System() const;
     // Layout-affecting changes: relayout before the next query or draw.

@@ -13,12 +13,13 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_group.h"
+#include "platform/ui/vertical_layout.h"
 
 namespace mw {
 
 void RegisterUiTypes() {
     RegisterTypes<RectTransform, Canvas, UIGroup, Image, Label, Button, Toggle, ToggleGroup, TextField,
-                  ScrollView, GridLayout>();
+                  ScrollView, GridLayout, VerticalLayout>();
 }
 
 }  // namespace mw

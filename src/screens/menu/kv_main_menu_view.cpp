@@ -53,6 +53,7 @@ void CustomizableMainMenuView::Describe(TypeBuilder<CustomizableMainMenuView>& t
             &CustomizableMainMenuView::_incrementalButtonsGroupApparitionDuration);
     t.Field("_showGalleryButtonsGroup", &CustomizableMainMenuView::_showGalleryButtonsGroup);
     t.Field("_gallery", &CustomizableMainMenuView::_gallery);
+    t.Field("_galleryButton", &CustomizableMainMenuView::_galleryButton);
 }
 
 void KVMainMenuView::Describe(TypeBuilder<KVMainMenuView>& t) {
@@ -66,6 +67,12 @@ void CustomizableMainMenuView::OnStart() {
         Ref<CustomizableMainMenuView> self(this);
         button->OnClick.Subscribe([self] {
             if (self) self->ShowShop();
+        });
+    }
+    if (Button* button = _galleryButton.Get()) {
+        Ref<CustomizableMainMenuView> self(this);
+        button->OnClick.Subscribe([self] {
+            if (self) self->ShowGallery();
         });
     }
 }
@@ -162,6 +169,10 @@ void CustomizableMainMenuView::ShowShop() {
     GetEngine().GetModule<Audio>().Play("button");
     shop->Open();
     Hide(true);
+}
+
+void CustomizableMainMenuView::ShowGallery() {
+    if (IGalleryPanel* gallery = FindPartner<IGalleryPanel>()) gallery->Open();
 }
 
 void CustomizableMainMenuView::OnPhysicsStep() {

@@ -36,11 +36,14 @@ class CustomizableMainMenuView : public MainMenuView {
     float _incrementalButtonsGroupApparitionDuration = 0.5f;
     bool _showGalleryButtonsGroup = false;
     Ref<SceneObject> _gallery;
+    // Opens the gallery over the menu (replay a reached level).
+    Ref<Button> _galleryButton;
 
     void Show(bool isInstant) override;
     void Hide(bool isInstant) override;
     void OnPlayLevel() override;
     virtual void ShowShop();
+    void ShowGallery();
     void OnPhysicsStep() override;
     void OnStart() override;
     void HandleOnLevelReady() override;

@@ -1,0 +1,5 @@
+#pragma once
+// Driver commands of the gallery: read, open, close, press a cell, swipe.
+namespace mw {
+void RegisterGalleryCommands();
+}
