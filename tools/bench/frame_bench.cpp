@@ -17,6 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/services/services.h"
+#include "shipped_levels.h"
 
 namespace {
 
@@ -28,39 +29,8 @@ constexpr int kCountedFrames = 300;
 // Frames after a press before a frame of play counts as quiet (the launch and its tweens are over).
 constexpr int kQuietAfter = 60;
 
-const std::string& Assets() {
-    static const std::string root = MW_ASSET_ROOT;
-    return root;
-}
-
-void RegisterOnce() {
-    static bool done = [] {
-        Log::SetConsoleEnabled(false);
-        RegisterEngineTypesAndCommands();
-        game::RegisterAll();
-        return true;
-    }();
-    (void)done;
-}
-
-const std::string& BusiestLevel() {
-    static const std::string busiest = [] {
-        RegisterOnce();
-        std::string best;
-        std::size_t most = 0;
-        for (const std::string& scene : game::PipelineScenes(Assets())) {
-            Engine engine(Assets());
-            engine.GetModule<Services>().Init({});
-            engine.LoadScene(scene);
-            engine.Tick(kFrame);
-            std::size_t count = 0;
-            if (Scene* s = engine.ActiveScene()) count = s->ObjectCount();
-            if (count > most) most = count, best = scene;
-        }
-        return best;
-    }();
-    return busiest;
-}
+using bench::Assets;
+using bench::BusiestLevel;
 
 // Mean allocations a frame over `frames` frames, after `warm` frames that do not count.
 double Idle(Engine& engine, int warm, int frames) {

@@ -14,45 +14,14 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/services/services.h"
+#include "shipped_levels.h"
 
 namespace {
 
 using namespace mw;
 
-const std::string& Assets() {
-    static const std::string root = MW_ASSET_ROOT;
-    return root;
-}
-
-void RegisterOnce() {
-    static bool done = [] {
-        Log::SetConsoleEnabled(false);
-        RegisterEngineTypesAndCommands();
-        game::RegisterAll();
-        return true;
-    }();
-    (void)done;
-}
-
-// The pipeline level with the most objects.
-const std::string& BusiestLevel() {
-    static const std::string busiest = [] {
-        RegisterOnce();
-        std::string best;
-        std::size_t most = 0;
-        for (const std::string& scene : game::PipelineScenes(Assets())) {
-            Engine engine(Assets());
-            engine.GetModule<Services>().Init({});
-            engine.LoadScene(scene);
-            engine.Tick(1.0 / 60);
-            std::size_t count = 0;
-            if (Scene* s = engine.ActiveScene()) count = s->ObjectCount();
-            if (count > most) most = count, best = scene;
-        }
-        return best;
-    }();
-    return busiest;
-}
+using bench::Assets;
+using bench::BusiestLevel;
 
 void BM_LoadBusiestLevel(benchmark::State& state) {
     const std::string& scene = BusiestLevel();
