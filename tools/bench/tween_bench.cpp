@@ -1,46 +1,15 @@
 // Tween runner cost: 10,000 running tweens on 10,000 transforms, updated in one frame, and the heap
-// allocations made per frame once they run (counted by the replaced global operator new below).
-// Target: at most 1 ms per frame and no allocation.
+// allocations made per frame once they run (counted by the replaced global operator new of
+// allocation_counter.h). Target: at most 1 ms per frame and no allocation.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_runner.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// GCC cannot see that these deletes pair with the news above, both on malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -101,7 +70,7 @@ void BM_TweenRunnerFrame(benchmark::State& state) {
         w.AdvanceClocks();
         w.runner->AfterFrame();
     }
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     long long frames = 0;
     for (auto _ : state) {
         w.AdvanceClocks();
@@ -110,7 +79,7 @@ void BM_TweenRunnerFrame(benchmark::State& state) {
     }
     state.counters["tweens"] = static_cast<double>(w.runner->ActiveCount());
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
 }
 // Arg 1: transform tweens; arg 0: float tweens through a getter and setter (the runner alone).
 BENCHMARK(BM_TweenRunnerFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -119,14 +88,14 @@ BENCHMARK(BM_TweenRunnerFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 void BM_EngineFrameWithTweens(benchmark::State& state) {
     World w;
     for (int i = 0; i < 10; ++i) w.engine.Tick(1.0 / 60);
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     long long frames = 0;
     for (auto _ : state) {
         w.engine.Tick(1.0 / 60);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_EngineFrameWithTweens)->Unit(benchmark::kMicrosecond);
 
