@@ -91,6 +91,33 @@ def level_42():
             K.solution("Y1.0 Y4.4 B5.8")]
 
 
+@level
+def level_43():
+    # A race: the low switch opens when the pit is filled and closes when the blue it woke lands on
+    # the right, so the second marble has to follow the first closely, but not too closely.
+    s = K.Shaft("Main", -1.2, 1.85, -10.25)
+    s.branch("Late", 1, -3.4, 50, 3.0, ["Yellow"], switch={"if_active": "RightStop", "y": -2.4})
+    s.branch("Window", -1, -7.6, 45, 3.4, ["Blue"],
+             switch={"if_active": "Pit", "if_unactive": "RightStop", "y": -6.6})
+    right = K.Shaft("RightTube", 5.4, 4.4, -10.25)
+    return [K.frame(), *top(-1.2, ("Yellow", "Blue")), *s.entries(), *right.entries(),
+            K.resting("Blue", (5.4, 3.2), "Waiting", wait_for_push=True),
+            K.pusher("Yellow", (-1.2, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=2.5),
+            K.stop("Blue", (5.4, -9.15), "RightStop"),
+            K.solution("Y1.0 B2.0 Y6.4")]
+
+
+@level
+def level_44():
+    # The long top branch takes every marble until it is full, so it is filled first though it is
+    # highest; then the pit under its bumper lays the bridge into the low branch.
+    s = K.Shaft("Main", 2.8, 1.85, -10.25)
+    s.branch("Top", -1, -2.2, 40, 6.0, ["Blue", "Yellow"], switch={"if_unactive": "TopStop1", "y": -1.2})
+    s.branch("Low", -1, -7.6, 35, 4.4, ["Blue"], bridge_pit="Pit")
+    return [K.frame(), *top(2.8), *s.entries(), K.stop("Yellow", (2.8, -9.15), "Pit", bridge="LowBridge"),
+            K.bumper((2.8, -7.95)), K.solution("B1.0 Y2.4 Y3.8 B5.4")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))
