@@ -1,6 +1,7 @@
 """The last levels of the fourth world and the fifth world's:
 python3 tools/levels/world5.py [level_39 ...] writes their scenes."""
 
+import math
 import sys
 
 import levelkit as K
@@ -26,6 +27,22 @@ def lays(entries, stop_name, bridge_name):
             ms["_haveBridge"] = True
             ms["_bridge"] = {"ref": bridge_name}
     return entries
+
+
+def cross(name, source, target, floor_y, angle):
+    """A sloping tube from the shaft `source` over to the shaft `target`, open at both ends: it opens
+    a gap in both shafts' walls. Returns its walls and glass; the switch into it is the caller's."""
+    side = -1 if target.x < source.x else 1
+    a = math.radians(angle)
+    start, end = source.x + side * K.HALF, target.x - side * K.HALF
+    drop = abs(start - end) * math.tan(a)
+    h = 2 * K.HALF / math.cos(a)
+    source.gaps[side].append((floor_y, floor_y + h))
+    target.gaps[-side].append((floor_y - drop, floor_y - drop + h))
+    mid = h / 2
+    return [K.wall_between(f"{name}_U", (start, floor_y + h), (end, floor_y + h - drop)),
+            K.wall_between(f"{name}_D", (start, floor_y), (end, floor_y - drop)),
+            K.glass(f"{name}_G", (start, floor_y + mid), (end, floor_y + mid - drop))]
 
 
 def top(x, order=("Blue", "Yellow")):
@@ -116,6 +133,21 @@ def level_44():
     s.branch("Low", -1, -7.6, 35, 4.4, ["Blue"], bridge_pit="Pit")
     return [K.frame(), *top(2.8), *s.entries(), K.stop("Yellow", (2.8, -9.15), "Pit", bridge="LowBridge"),
             K.bumper((2.8, -7.95)), K.solution("B1.0 Y2.4 Y3.8 B5.4")]
+
+
+@level
+def level_45():
+    # Split board with a crossing: once the blue tower has its first blue, the yellow shaft's switch
+    # sends a yellow over to land between the two blues; the yellow pit takes one only at the end.
+    blue = K.Shaft("BlueTower", -4.6, 1.85, -10.25)
+    yel = K.Shaft("YellowShaft", 3.6, 1.85, -10.25)
+    over = cross("Over", yel, blue, -2.6, 8)
+    return [K.frame(), *feed("Blue", -4.6), *feed("Yellow", 3.6), *over,
+            K.switch("left", (3.6, -1.4), "OverSwitch", if_active="Tower0", if_unactive="Tower1", size=(2, 3.4, 2)),
+            *blue.entries(), *yel.entries(),
+            *K.chain(["Blue", "Yellow", "Blue"], (-4.6, -9.15), (0, -1), "Tower"),
+            K.stop("Yellow", (3.6, -9.15), "YellowPit", nxt="Tower2"),
+            K.solution("B1.0 Y2.4 B4.4 Y5.8")]
 
 
 def main(names):
