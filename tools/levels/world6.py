@@ -72,6 +72,50 @@ def level_53():
             K.solution("B1.0 B2.8 Y4.6 Y6.4")]
 
 
+def lay_bridge(entries, stop_name, bridge_name):
+    """Gives the stop called stop_name the bridge bridge_name: it appears once the stop is filled."""
+    for e in entries:
+        if e.get("name") == stop_name:
+            ms = e.setdefault("overrides", {}).setdefault("", {}).setdefault("MarbleStop", {})
+            ms["_haveBridge"] = True
+            ms["_bridge"] = {"ref": bridge_name}
+    return entries
+
+
+@level
+def level_54():
+    # The first yellow turns into the high pocket, and the pocket lays the bridge into the long branch:
+    # the pit below has to be filled before that, or it can never be reached again.
+    x = 0.6
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Pocket", -1, -2.0, 50, 3.4, ["Yellow"],
+             switch={"only": "Yellow", "if_unactive": "PocketStop0", "y": -1.0})
+    s.branch("Long", 1, -6.9, 35, 5.4, ["Blue", "Yellow"], bridge_pit="PocketStop0")
+    return [K.frame(), *top(x), *lay_bridge(s.entries(), "PocketStop0", "LongBridge"),
+            K.stop("Blue", (x, -9.15), "Pit"),
+            K.solution("B1.0 Y2.6 B4.4 Y6.0")]
+
+
+@level
+def level_55():
+    # A relay: the pit wakes the left tube's blue, whose landing wakes the right tube's yellow; the
+    # right arm opens only at the end of it, and the low left arm only once the right arm is filled.
+    x, lx, rx = -0.3, -6.0, 5.6
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Right", 1, -3.4, 50, 3.2, ["Blue"], switch={"only": "Blue", "if_active": "RightTubeStop", "y": -2.4})
+    s.branch("Left", -1, -7.2, 50, 2.8, ["Yellow"], switch={"if_active": "RightStop0", "y": -6.2})
+    lt = K.Shaft("LeftTube", lx, 3.4, -10.25)
+    rt = K.Shaft("RightTube", rx, 3.4, -10.25)
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
+            K.resting("Blue", (lx, 2.2), "LeftWaiting", wait_for_push=True),
+            K.resting("Yellow", (rx, 2.2), "RightWaiting", wait_for_push=True),
+            K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0)),
+            K.pusher("Blue", (lx, -9.15), "LeftTubeStop", "RightWaiting", force=(0, -2, 0)),
+            K.bumper((rx, -7.95), "RightBumper"),
+            K.stop("Yellow", (rx, -9.15), "RightTubeStop"),
+            K.solution("Y1.0 B5.6 Y7.2")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))
