@@ -1,10 +1,15 @@
 // Frame cost of the renderer on the CPU: a board of 300 meshes, 60 glossy marbles with trails, 200
 // particles and a full canvas. "Build" plans the frame (culling, batching, instance data, trail and
 // particle geometry, canvas quads) without GL; "BuildAndSubmit" adds the GL calls into an
-// off-screen target without waiting for the GPU. Counters: draw calls per frame, instances.
+// off-screen target without waiting for the GPU. "WindowFrame" is a whole frame of a hidden
+// 1080 x 2340 window, the GPU waited for: under a software GL (llvmpipe) it is what windowed play
+// costs, with the full look (/0) and with the look such a window draws (/1). Counters: draw calls
+// per frame, instances, triangles.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "platform/gl/gl_api.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -17,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/trail_renderer.h"
+#include "platform/render/window.h"
 #include "platform/ui/canvas_draw_list.h"
 
 namespace mw {
@@ -108,6 +114,7 @@ void Build(benchmark::State& state) {
     state.counters["particles"] = s.particles;
     state.counters["trailVerts"] = s.trailVertices;
     state.counters["canvasQuads"] = s.canvasQuads;
+    state.counters["triangles"] = static_cast<double>(s.triangles);
 }
 BENCHMARK(Build)->Unit(benchmark::kMillisecond);
 
@@ -123,6 +130,39 @@ void BuildAndSubmit(benchmark::State& state) {
     state.counters["drawCalls"] = r.LastStats().drawCalls;
 }
 BENCHMARK(BuildAndSubmit)->Unit(benchmark::kMillisecond);
+
+void WindowFrame(benchmark::State& state) {
+    BoardScene scene;
+    Window window;
+    WindowSettings ws;
+    ws.width = 1080;
+    ws.height = 2340;
+    ws.hidden = true;
+    ws.highDpi = false;
+    ws.vsync = false;
+    ws.offscreenDriver = true;
+    if (!window.Open(ws)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    Renderer& r = scene.engine->GetModule<Renderer>();
+    r.Settings().drawDevGui = false;
+    if (state.range(0) == 0) r.Settings().softwareWindow = RenderQuality{};
+    r.AttachWindow(&window);
+    scene.engine->SetRendering(true);
+    scene.Step();
+    glFinish();
+    for (auto _ : state) {
+        scene.Step();
+        glFinish();
+    }
+    state.counters["softwareGl"] = window.SoftwareGl() ? 1 : 0;
+    state.counters["drawCalls"] = r.LastStats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(r.LastStats().triangles);
+    scene.engine->SetRendering(false);
+    r.AttachWindow(nullptr);
+}
+BENCHMARK(WindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw
