@@ -52,8 +52,9 @@ struct BoardScene {
         const char* pieces[] = {"box", "tube", "tube_curved", "cylinder", "box", "tube"};
         for (int i = 0; i < 300; ++i) {
             SceneObject& o = engine->CreateObject("Piece" + std::to_string(i));
+            const int row = i / 15;
             o.GetTransform().SetPosition(
-                {static_cast<float>(i % 15) - 7, static_cast<float>(i / 15) - 10, 0.5f});
+                {static_cast<float>(i % 15) - 7, static_cast<float>(row) - 10.0f, 0.5f});
             o.GetTransform().SetLocalScale(glm::vec3(0.8f));
             auto& r = o.AddComponent<MeshRenderer>();
             r.SetMesh(pieces[i % 6]);
@@ -61,8 +62,9 @@ struct BoardScene {
         }
         for (int i = 0; i < 60; ++i) {
             SceneObject& o = engine->CreateObject("Marble" + std::to_string(i));
+            const int row = i / 10;
             o.GetTransform().SetPosition(
-                {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) * 2 - 6, -0.5f});
+                {static_cast<float>(i % 10) - 5, static_cast<float>(row) * 2 - 6.0f, -0.5f});
             auto& r = o.AddComponent<MeshRenderer>();
             r.SetMesh("sphere");
             auto m = std::make_shared<Material>(i % 2 ? Color{0.2f, 0.45f, 1, 1} : Color{1, 0.85f, 0.2f, 1},
@@ -85,10 +87,11 @@ struct BoardScene {
         auto atlas = std::make_shared<CanvasTexture>();
         atlas->width = atlas->height = 256;
         atlas->channels = 1;
-        atlas->pixels.assign(256 * 256, 255);
+        atlas->pixels.assign(std::size_t{256} * 256, 255);
         for (int i = 0; i < 150; ++i) {
             CanvasCommand c;
-            c.center = {static_cast<float>(i % 10) * 100 + 50, static_cast<float>(i / 10) * 150 + 60};
+            const int row = i / 10;
+            c.center = {static_cast<float>(i % 10) * 100 + 50, static_cast<float>(row) * 150 + 60.0f};
             c.size = {90, 60};
             c.cornerRadius = i % 3 == 0 ? 12.0f : 0.0f;
             if (i % 2) c.texture = atlas;

@@ -148,7 +148,7 @@ TEST_F(RenderSmokeTest, LitGlossyGlassTrailsAndParticlesAllDraw) {
     const Shading looks[] = {Shading::Lit, Shading::Glossy, Shading::Glass};
     for (int i = 0; i < 3; ++i) {
         SceneObject& o = engine->CreateObject("Ball" + std::to_string(i));
-        o.GetTransform().SetPosition({-2.0f + 2.0f * i, 3, 0});
+        o.GetTransform().SetPosition({-2.0f + 2.0f * static_cast<float>(i), 3, 0});
         auto& r = o.AddComponent<MeshRenderer>();
         r.SetMesh("sphere");
         r.SetMaterial(0, std::make_shared<Material>(Color{0.2f, 0.5f, 1, 1}, looks[i]));

@@ -32,8 +32,10 @@ TEST_F(RendererTest, EqualMeshesBatchIntoOneDraw) {
     cam.GetTransform().SetPosition({0, 0, -30});
     cam.AddComponent<Camera>().ClearMode = CameraClear::Color;
     for (int i = 0; i < 40; ++i) {
-        auto mat = std::make_shared<Material>(Color{i / 40.0f, 0.5f, 1, 1}, Shading::Glossy);
-        Renderer("sphere", mat, {static_cast<float>(i % 8) - 4, static_cast<float>(i / 8) - 2, 0});
+        auto mat =
+            std::make_shared<Material>(Color{static_cast<float>(i) / 40.0f, 0.5f, 1, 1}, Shading::Glossy);
+        const int row = i / 8;
+        Renderer("sphere", mat, {static_cast<float>(i % 8) - 4, static_cast<float>(row) - 2.0f, 0});
     }
     auto board = std::make_shared<Material>(Color::White(), Shading::Lit);
     Renderer("box", board, {0, 0, 1});
