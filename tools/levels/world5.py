@@ -207,6 +207,57 @@ def level_48():
     return out
 
 
+@level
+def level_49():
+    # The pit lays the bridge and wakes the yellow on the left: a blue that follows the first yellow
+    # quickly reaches the pocket before that yellow lands; the rest wait for the bridge.
+    main = K.Shaft("Main", 1.5, 1.85, -10.25)
+    main.branch("Pocket", 1, -2.4, 50, 3.0, ["Blue"],
+                switch={"only": "Blue", "if_active": "Pit", "if_unactive": "SideStop", "y": -1.4})
+    main.branch("Long", -1, -7.3, 35, 5.0, ["Blue", "Yellow"], bridge_pit="Pit")
+    side = K.Shaft("Side", -5.5, 4.4, -4.25)
+    return [K.frame(), *top(1.5), *main.entries(), *side.entries(),
+            K.resting("Yellow", (-5.5, 3.2), "Waiting", wait_for_push=True),
+            K.pusher("Yellow", (1.5, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=1.5, bridge="LongBridge"),
+            K.stop("Yellow", (-5.5, -3.15), "SideStop"),
+            K.solution("Y1.0 B2.0 B4.6 Y6.0")]
+
+
+@level
+def level_50():
+    # The switchyard: the crossing to the tower opens only once the pit is filled and closes when the
+    # tower is full; the pit's bridge keeps the last yellow for the low branch.
+    main = K.Shaft("Main", -0.8, 1.85, -10.25)
+    main.branch("Low", -1, -7.3, 35, 4.4, ["Yellow"], bridge_pit="Pit")
+    tower = K.Shaft("Tower", 5.0, 0.6, -10.25)
+    over = cross("Over", main, tower, -1.8, 20)
+    return [K.frame(), *top(-0.8, ("Yellow", "Blue")), *over,
+            K.switch("right", (-0.8, -0.8), "OverSwitch", if_active="Pit", if_unactive="Tower1"),
+            *main.entries(), *tower.entries(),
+            *K.chain(["Yellow", "Blue"], (5.0, -9.15), (0, -1), "Tower"),
+            K.stop("Blue", (-0.8, -9.15), "Pit", bridge="LowBridge"),
+            K.solution("B1.0 Y2.6 B4.0 Y5.6")]
+
+
+@level
+def bonus_08():
+    # The fountain: each colour has its own tower, and the first marble in either wakes a marble of
+    # the other colour waiting in the middle, which waves a flag on its way down. Any order wins.
+    out = [K.frame(bonus=True), *feed("Blue", -5.0), *feed("Yellow", 5.0)]
+    for side, color, other in ((-1, "Blue", "Yellow"), (1, "Yellow", "Blue")):
+        x, mx = side * 5.0, side * 1.4
+        out += [*K.Shaft(f"{color}Tower", x, 1.85, -10.25).entries(),
+                *K.Shaft(f"{other}Middle", mx, 3.0, -10.25).entries(),
+                K.resting(other, (mx, 1.8), f"Waiting{other}", wait_for_push=True),
+                K.prop("flag_on_pass", (mx, -2.0), f"Flag{other}"),
+                K.pusher(color, (x, -9.15), f"{color}T0", f"Waiting{other}", force=(0, -2, 0)),
+                K.stop(color, (x, -7.15), f"{color}T1", nxt=f"{color}T0"),
+                K.bumper((x, -5.95), f"{color}Bumper"),
+                K.stop(other, (mx, -9.15), f"{other}MidStop")]
+    out += [K.prop("pulser", (0, 8.5), "Pulser"), K.solution("B1.0 Y2.0 B3.4 Y4.4")]
+    return out
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))
