@@ -24,6 +24,7 @@
 #include "platform/services/event_recorder.h"
 #include "platform/services/services.h"
 #include "puzzle/marbles/marble.h"
+#include "puzzle/props/auto_rotate.h"
 #include "puzzle/props/ping_pong_translate.h"
 #include "puzzle/props/reset_rigidbody_center.h"
 #include "puzzle/rules/kv_game_manager.h"
@@ -71,10 +72,13 @@ void TraceMarbles(Engine& engine, double t, std::ostream& out) {
     for (ResetRigidbodyCenter* g : engine.FindAll<ResetRigidbodyCenter>())
         out << " " << g->Owner().Name() << (g->Locked() ? "/locked " : " ")
             << std::round(g->GetTransform().LocalEulerAngles().z) << " deg";
+    for (AutoRotate* r : engine.FindAll<AutoRotate>())
+        out << " " << r->Owner().Name() << " " << std::round(r->GetTransform().LocalEulerAngles().z)
+            << " deg";
     for (PingPongTranslate* m : engine.FindAll<PingPongTranslate>()) {
         const glm::vec3 p = m->GetTransform().Position();
-        out << " " << m->Owner().Name() << " (" << std::round(p.x * 10) / 10 << ", " << std::round(p.y * 10) / 10
-            << ")";
+        out << " " << m->Owner().Name() << " (" << std::round(p.x * 10) / 10 << ", "
+            << std::round(p.y * 10) / 10 << ")";
     }
     out << "\n";
 }

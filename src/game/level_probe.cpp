@@ -197,12 +197,11 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
         const int n = static_cast<int>(own.size());
         if (n <= 10) {
             probe.winningOrders = 0;
-            std::vector<std::vector<float>> timings = {{}};
-            for (const SolutionPress& p : own) timings.front().push_back(p.Time);
-            for (const float gap : kSearchGaps) {
-                std::vector<float> steady;
-                for (int i = 0; i < n; ++i) steady.push_back(kFirstPress + gap * static_cast<float>(i));
-                timings.push_back(std::move(steady));
+            std::vector<std::vector<float>> timings(1 + kSearchGaps.size(), std::vector<float>(own.size()));
+            for (int i = 0; i < n; ++i) {
+                timings[0][i] = own[i].Time;
+                for (std::size_t g = 0; g < kSearchGaps.size(); ++g)
+                    timings[g + 1][i] = kFirstPress + kSearchGaps[g] * static_cast<float>(i);
             }
             for (std::size_t t = 0; t < timings.size(); ++t) {
                 for (unsigned colours = 0; colours < (1u << n); ++colours) {
@@ -308,8 +307,8 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         << "not win with three stars, every colour order at the solution's timing and at each gap of the\n"
         << "search grid as a steady pace (higher is harder). *Mash*: whether pressing the solution's\n"
         << "colours 0.15 s apart (order) or every colour at once (both) wins.\n\n"
-        << "| Level | Mechanics | Presses | Stars | Orders | Loses | Seconds | Mash: order | Mash: both | Check "
-           "|\n"
+        << "| Level | Mechanics | Presses | Stars | Orders | Loses | Seconds | Mash: order | Mash: both "
+           "| Check |\n"
         << "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const LevelProbe& p : probes) {
         std::string mechanics;
@@ -319,9 +318,9 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         seconds << std::fixed << p.solution.gameSeconds;
         out << "| " << p.scene << " | " << (mechanics.empty() ? "stops" : mechanics) << " | "
             << p.solution.moves << " | " << p.solution.score << " | "
-            << (p.winningOrders < 0 ? "-" : std::to_string(p.winningOrders)) << " | " << Percent(p.LosingShare())
-            << " | " << seconds.str()
-            << " | " << (p.searched ? (p.mashOrderWins ? "wins" : "no") : "-") << " | "
+            << (p.winningOrders < 0 ? "-" : std::to_string(p.winningOrders)) << " | "
+            << Percent(p.LosingShare()) << " | " << seconds.str() << " | "
+            << (p.searched ? (p.mashOrderWins ? "wins" : "no") : "-") << " | "
             << (p.searched ? (p.mashTogetherWins ? "wins" : "no") : "-") << " | "
             << (p.Passed() ? "pass" : "FAIL") << " |\n";
     }

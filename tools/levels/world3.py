@@ -80,6 +80,28 @@ def level_28():
             K.solution("B2.3 Y4.2 Y5.9")]
 
 
+def rotator(pos, name="Rotator", speed=30, length=5.0, angle=0):
+    """A blade `length` long turning `speed` degrees a second counter-clockwise about its hub."""
+    L = K.r4(length)
+    return K.prop("rotator", pos, name, angle=angle, overrides={
+        "": {"AutoRotate": {"speed": [0, 0, speed]}, "BoxCollider": {"Size": [L, 0.5, 2], "Friction": 0.0}},
+        "Blade": {"scale": [L, 0.5, 2]}})
+
+
+@level
+def level_29():
+    # The blade turns past the shaft's mouth: caught on a rising arm a marble is tipped to the left,
+    # otherwise it drops into the pit.
+    x, hub = 1.5, (-0.5, -3.2)
+    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -0.9).entries(cap=False),
+            rotator(hub),
+            K.wall_between("Guard", (x + 1.2, -1.2), (x + 1.2, -6.45)),
+            *K.Shaft("Pit", x, -6.2, -11.25).entries(), *K.chain(["Yellow", "Blue"], (x, -10.15), (0, -1), "Pit"),
+            K.funnel(-4.4, -8.2, "FunnelL"), *K.Shaft("Left", -4.4, -8.2, -11.25).entries(),
+            *K.chain(["Blue"], (-4.4, -10.15), (0, -1), "LeftStop"),
+            K.solution("Y1.0 B2.6 B4.2")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))

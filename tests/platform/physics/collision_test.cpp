@@ -107,7 +107,8 @@ TEST_F(CollisionTest, WhichPairsCollide) {
 TEST_F(CollisionTest, ABodyMadeKinematicAfterMovingStillStopsWhatHitsIt) {
     World().SetGravity({0, -9.81f, 0});
     for (const bool fromStart : {true, false}) {
-        SceneObject& plank = Box(fromStart ? "Fixed" : "Locked", {fromStart ? -20.0f : 20.0f, 0, 0}, {4, 0.4f, 2});
+        SceneObject& plank =
+            Box(fromStart ? "Fixed" : "Locked", {fromStart ? -20.0f : 20.0f, 0, 0}, {4, 0.4f, 2});
         RigidBody& rb = plank.AddComponent<RigidBody>();
         rb.SetUseGravity(false);
         if (fromStart) rb.SetKinematic(true);
