@@ -213,7 +213,8 @@ def bonus_08():
         out += [*K.Shaft(f"{color}Tower", x, 1.85, -10.25).entries(),
                 *K.Shaft(f"{other}Middle", mx, 3.0, -10.25).entries(),
                 K.resting(other, (mx, 1.8), f"Waiting{other}", wait_for_push=True),
-                K.prop("flag_on_pass", (mx, -2.0), f"Flag{other}"),
+                K.prop("flag_on_pass", (mx, -2.0), f"Flag{other}", overrides=None if side > 0 else {
+                    "Pole": {"position": [-1.3, 0, 1]}, "Pole/Flag/Cloth": {"position": [-0.45, 0, 0]}}),
                 K.pusher(color, (x, -9.15), f"{color}T0", f"Waiting{other}", force=(0, -2, 0)),
                 K.stop(color, (x, -7.15), f"{color}T1", nxt=f"{color}T0"),
                 K.bumper((x, -5.95), f"{color}Bumper"),
