@@ -29,14 +29,14 @@ def level_39():
 def level_40():
     # Split board: the blue pit wakes the yellow waiting in the middle tube; the yellow shaft's
     # pocket takes marbles only while the middle stop is empty, its shelf only once it is filled.
-    blue = K.Shaft("BlueShaft", -5.3, 1.85, -10.25)
+    blue = K.Shaft("BlueShaft", -5.3, 4.4, -10.25)  # no funnel: it would reach past the board's rim
     mid = K.Shaft("Middle", -2.2, 4.4, -7.25)
     yel = K.Shaft("YellowShaft", 4.3, 1.85, -10.25)
     yel.branch("Pocket", -1, -5.2, 50, 4.4, ["Yellow", "Yellow"],
                switch={"if_unactive": "MidStop", "y": -3.4, "size": (2, 3.4, 2)})
     yel.branch("Shelf", 1, -8.4, 50, 2.4, ["Yellow"],
                switch={"if_active": "MidStop", "y": -6.6, "size": (2, 3.4, 2)})
-    return [K.frame(), *K.feed("Blue", -5.3), *K.feed("Yellow", 4.3), *blue.entries(), *mid.entries(),
+    return [K.frame(), K.spawner("Blue", -5.3), *K.feed("Yellow", 4.3), *blue.entries(), *mid.entries(),
             *yel.entries(), K.resting("Yellow", (-2.2, 3.2), "Waiting", wait_for_push=True),
             K.pusher("Blue", (-5.3, -9.15), "BluePit", "Waiting", force=(0, -2, 0)),
             K.stop("Yellow", (-2.2, -6.15), "MidStop"), K.stop("Yellow", (4.3, -9.15), "Drain", free=True),
