@@ -103,6 +103,7 @@ def level_44():
 def level_45():
     # Split board with a crossing: once the blue tower has its first blue, the yellow shaft's switch
     # sends a yellow over to land between the two blues; the yellow pit takes one only at the end.
+    # The bumper holds the first blue back, so a yellow pressed straight after it finds the way shut.
     blue = K.Shaft("BlueTower", -4.6, 1.85, -10.25)
     yel = K.Shaft("YellowShaft", 3.6, 1.85, -10.25)
     over = K.cross("Over", yel, blue, -1.6, 22)
