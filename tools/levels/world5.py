@@ -183,9 +183,9 @@ def level_49():
     side = K.Shaft("Side", -5.5, 4.4, -4.25)
     return [K.frame(), *K.top(1.5), *main.entries(), *side.entries(),
             K.resting("Yellow", (-5.5, 3.2), "Waiting", wait_for_push=True),
-            K.pusher("Yellow", (1.5, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=1.5, bridge="LongBridge"),
+            K.pusher("Yellow", (1.5, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=2.2, bridge="LongBridge"),
             K.stop("Yellow", (-5.5, -3.15), "SideStop"),
-            K.solution("Y1.0 B2.0 B4.6 Y6.0")]
+            K.solution("Y1.0 B2.0 B5.2 Y6.6")]
 
 
 @level
