@@ -141,13 +141,70 @@ def level_45():
     # sends a yellow over to land between the two blues; the yellow pit takes one only at the end.
     blue = K.Shaft("BlueTower", -4.6, 1.85, -10.25)
     yel = K.Shaft("YellowShaft", 3.6, 1.85, -10.25)
-    over = cross("Over", yel, blue, -2.6, 8)
+    over = cross("Over", yel, blue, -1.6, 22)
     return [K.frame(), *feed("Blue", -4.6), *feed("Yellow", 3.6), *over,
-            K.switch("left", (3.6, -1.4), "OverSwitch", if_active="Tower0", if_unactive="Tower1", size=(2, 3.4, 2)),
+            K.switch("left", (3.6, -0.2), "OverSwitch", if_active="Tower0", if_unactive="Tower1", size=(2, 3.4, 2)),
             *blue.entries(), *yel.entries(),
-            *K.chain(["Blue", "Yellow", "Blue"], (-4.6, -9.15), (0, -1), "Tower"),
+            *K.chain(["Blue", "Yellow", "Blue"], (-4.6, -9.15), (0, -1), "Tower"), K.bumper((-4.6, -7.95)),
             K.stop("Yellow", (3.6, -9.15), "YellowPit", nxt="Tower2"),
             K.solution("B1.0 Y2.4 B4.4 Y5.8")]
+
+
+@level
+def level_46():
+    # Two decks: the upper shaft keeps its first yellow and drops the rest into the funnel below,
+    # whose branch opens once the upper pocket is full; the blue pit takes a marble only at the end.
+    up = K.Shaft("Upper", -2.0, 3.05, -2.8)
+    up.branch("Pocket", -1, -1.2, 35, 3.2, ["Yellow"],
+              switch={"only": "Yellow", "if_unactive": "PocketStop0", "y": -0.2})
+    low = K.Shaft("Lower", -1.4, -5.4, -10.25)
+    low.branch("Right", 1, -8.4, 40, 4.6, ["Yellow", "Blue"],
+               switch={"if_active": "PocketStop0", "if_unactive": "RightStop1", "y": -7.4})
+    return [K.frame(), K.spawner("Yellow", -3.9, 7.2), K.spawner("Blue", -0.1, 7.2), K.funnel(-2.0, 2.85),
+            *up.entries(cap=False), K.funnel(-1.4, -5.6, "LowerFunnel"), *low.entries(),
+            K.stop("Blue", (-1.4, -9.15), "Pit", nxt="RightStop1"),
+            K.solution("Y1.0 Y2.4 B3.8 B5.2")]
+
+
+@level
+def level_47():
+    # Three towers: the upper crossing takes every marble until the left tower is full, the lower one
+    # then takes every marble until the right tower has its yellow, and the pit waits for both.
+    main = K.Shaft("Main", 0, 1.85, -10.25)
+    left = K.Shaft("LeftTower", -5.2, 1.4, -10.25)
+    right = K.Shaft("RightTower", 5.2, -2.6, -10.25)
+    upper = cross("UpperCross", main, left, -1.2, 22)
+    lower = cross("LowerCross", main, right, -5.4, 22)
+    return [K.frame(), *top(0, ("Yellow", "Blue")), *upper, *lower,
+            K.switch("left", (0, -0.2), "UpperSwitch", if_unactive="Left1"),
+            K.switch("right", (0, -4.4), "LowerSwitch", if_active="Left1", if_unactive="Right0"),
+            *main.entries(), *left.entries(), *right.entries(),
+            *K.chain(["Blue", "Yellow"], (-5.2, -9.15), (0, -1), "Left"),
+            K.stop("Yellow", (5.2, -9.15), "Right0"),
+            K.stop("Blue", (0, -9.15), "Pit", nxt="Right0"),
+            K.solution("B1.0 Y2.4 Y3.8 B5.2")]
+
+
+@level
+def level_48():
+    # The relay: the blue pocket wakes the blue on the right, which crosses into the main shaft to
+    # take the bottom of its tower; the yellow has to wait for it.
+    main = K.Shaft("Main", -1.5, 1.85, -10.25)
+    main.branch("Pocket", -1, -2.6, 50, 3.0, ["Blue"],
+                switch={"only": "Blue", "if_unactive": "PocketStop0", "y": -1.6})
+    side = K.Shaft("Side", 4.5, 4.4, -5.25)
+    over = cross("Relay", side, main, -2.4, 22)
+    out = [K.frame(), *top(-1.5, ("Yellow", "Blue")), *over, *main.entries(), *side.entries(),
+           K.switch("left", (4.5, -1.4), "RelaySwitch", size=(2, 3.4, 2)),
+           K.resting("Blue", (4.5, 3.2), "Waiting", wait_for_push=True),
+           *K.chain(["Blue", "Yellow", "Blue"], (-1.5, -9.15), (0, -1), "Tower"),
+           K.solution("B1.0 Y4.2 B5.6")]
+    for e in out:
+        if e.get("name") == "PocketStop0":
+            e["prefab"] = "prefabs/stop_pusher_blue"
+            e["overrides"] = {"": {"MarbleStopPusher": {"ToPush": {"ref": "Waiting"}, "Force": [0, -2, 0],
+                                                        "_pushDelay": 0.2}}}
+    return out
 
 
 def main(names):
