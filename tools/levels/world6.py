@@ -7,8 +7,6 @@ pieces acting on one another; the markers read from the bottom up never win.
 import sys
 
 import levelkit as K
-from world2 import elbow_right, top
-from world5 import lays
 
 LEVELS = {}
 
@@ -30,7 +28,7 @@ def level_51():
     s = K.Shaft("Main", x, 1.85, -10.25)
     s.branch("Left", -1, -4.2, 50, 4.4, ["Blue", "Yellow"], switch={"if_active": "SideStop", "y": -3.2})
     side = K.Shaft("Side", sx, 3.4, -10.25)
-    return [K.frame(), *top(x, ("Yellow", "Blue")), *s.entries(), *side.entries(),
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *side.entries(),
             K.resting("Blue", (sx, 2.2), "Waiting", wait_for_push=True),
             K.pusher("Yellow", (x, -9.15), "Pit", "Waiting", force=(0, -2, 0)),
             K.bumper((sx, -7.95), "SideBumper"),
@@ -82,7 +80,7 @@ def level_54():
     s.branch("Pocket", -1, -2.0, 50, 3.4, ["Yellow"],
              switch={"only": "Yellow", "if_unactive": "PocketStop0", "y": -1.0})
     s.branch("Long", 1, -6.9, 35, 5.4, ["Blue", "Yellow"], bridge_pit="PocketStop0")
-    return [K.frame(), *top(x), *lays(s.entries(), "PocketStop0", "LongBridge"),
+    return [K.frame(), *K.top(x), *K.lay_bridge(s.entries(), "PocketStop0", "LongBridge"),
             K.stop("Blue", (x, -9.15), "Pit"),
             K.solution("B1.0 Y2.6 B4.4 Y6.0")]
 
@@ -97,7 +95,7 @@ def level_55():
     s.branch("Left", -1, -7.2, 50, 2.8, ["Yellow"], switch={"if_active": "RightStop0", "y": -6.2})
     lt = K.Shaft("LeftTube", lx, 3.4, -10.25)
     rt = K.Shaft("RightTube", rx, 3.4, -10.25)
-    return [K.frame(), *top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
             K.resting("Blue", (lx, 2.2), "LeftWaiting", wait_for_push=True),
             K.resting("Yellow", (rx, 2.2), "RightWaiting", wait_for_push=True),
             K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0)),
@@ -135,7 +133,7 @@ def level_57():
     s.branch("Mid", 1, -5.7, 50, 3.2, ["Blue"],
              switch={"only": "Blue", "if_active": "LowStop0", "if_unactive": "MidStop0", "y": -4.7})
     s.branch("Low", -1, -8.6, 30, 4.6, ["Yellow"], bridge_pit="Pit")
-    return [K.frame(), *top(x), *s.entries(), K.stop("Blue", (x, -10.15), "Pit", bridge="LowBridge"),
+    return [K.frame(), *K.top(x), *s.entries(), K.stop("Blue", (x, -10.15), "Pit", bridge="LowBridge"),
             K.solution("B1.0 Y2.8 Y4.4 B6.0")]
 
 
@@ -148,7 +146,7 @@ def level_58():
     s.branch("Pocket", 1, -1.8, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_unactive": "Pit", "y": -0.8})
     s.branch("Mid", 1, -5.9, 35, 3.8, ["Yellow"], bridge_pit="LowStop0")
     s.branch("Low", 1, -9.0, 35, 3.8, ["Blue"], bridge_pit="Pit")
-    return [K.frame(), *top(x, ("Yellow", "Blue")), *lays(s.entries(), "LowStop0", "MidBridge"),
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
             K.stop("Yellow", (x, -10.15), "Pit", bridge="LowBridge"),
             K.solution("B1.0 Y2.6 B4.2 Y5.8")]
 
