@@ -83,10 +83,27 @@ public:
     // Forgets cached assets (tests).
     void Clear();
 
+    // What Resources answered for a name under resources/, so that a name asked again in play (a
+    // colour, an effect) is found without building its path. Refusals are kept too.
+    std::shared_ptr<DataAsset>* FindResourceAsset(std::string_view name);
+    PrefabRef* FindResourcePrefab(std::string_view name);
+    void KeepResource(std::string_view name, std::shared_ptr<DataAsset> asset);
+    void KeepResource(std::string_view name, PrefabRef prefab);
+
 private:
+    // Looked up by string_view without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    template <class V>
+    using ByName = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
     std::filesystem::path _root;
-    std::unordered_map<std::string, std::shared_ptr<DataAsset>> _assets;
-    std::unordered_map<std::string, PrefabRef> _prefabs;
+    ByName<std::shared_ptr<DataAsset>> _assets;
+    ByName<PrefabRef> _prefabs;
+    ByName<std::shared_ptr<DataAsset>> _resourceAssets;
+    ByName<PrefabRef> _resourcePrefabs;
 };
 
 // Build resources: Resources::Load<MarbleColor>("EColors/Blue") reads
