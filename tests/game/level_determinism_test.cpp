@@ -65,7 +65,8 @@ struct EndOfRun {
     int recycled = 0;
 };
 
-EndOfRun PlayWithRecycling(const std::string& scene, const std::vector<SolutionPress>* presses, bool recycle) {
+EndOfRun PlayWithRecycling(const std::string& scene, const std::vector<SolutionPress>* presses,
+                           bool recycle) {
     MarbleSpawner::SetRecycleEndedMarbles(recycle);
     EndOfRun out;
     Engine engine(MW_ASSET_ROOT);
@@ -93,8 +94,9 @@ EndOfRun PlayWithRecycling(const std::string& scene, const std::vector<SolutionP
 // presses fire reused ones.
 TEST(LevelDeterminismTest, ALevelPlaysTheSameWithReusedMarblesAsWithFreshOnes) {
     RegisterOnce();
-    std::vector<SolutionPress> presses;
-    for (int i = 0; i < 16; ++i) presses.push_back({i % 2 ? MColors::Yellow : MColors::Blue, 0.6f + 0.9f * i});
+    std::vector<SolutionPress> presses(16);
+    for (std::size_t i = 0; i < presses.size(); ++i)
+        presses[i] = {i % 2 ? MColors::Yellow : MColors::Blue, 0.6f + 0.9f * static_cast<float>(i)};
     for (const char* scene : {"scenes/level_20"}) {
         SCOPED_TRACE(scene);
         const std::vector<SolutionPress>* ownSolution = nullptr;

@@ -54,7 +54,9 @@ Object* HandleTable::Resolve(Handle handle) {
 }
 
 Object::Object() : _handle(HandleTable::Issue(this)) {}
-Object::~Object() { HandleTable::Release(_handle); }
+Object::~Object() {
+    HandleTable::Release(_handle);
+}
 
 void Object::RenewHandle() {
     HandleTable::Release(_handle);

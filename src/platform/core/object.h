@@ -6,7 +6,7 @@ namespace mw {
 // Base of everything a Ref<T> can point at (scene objects and components). Holds the object's
 // generational id from construction until destruction.
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -18,7 +18,7 @@ public:
     // mistakes the next use for it.
     void RenewHandle();
 
-private:
+  private:
     Handle _handle;
 };
 

@@ -132,7 +132,8 @@ void Marble::OnCreate() {
     _authoredScale = GetTransform().LocalScale();
     _authoredPoses.clear();
     for (Transform* t : Owner().GetComponentsInChildren<Transform>(true))
-        if (t != &GetTransform()) _authoredPoses.push_back({t, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
+        if (t != &GetTransform())
+            _authoredPoses.push_back({t, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
 }
 
 void Marble::AttachSkin(IMarbleSkin* skin) {

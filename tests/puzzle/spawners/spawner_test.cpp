@@ -158,7 +158,8 @@ TEST_F(SpawnerTest, AReusedMarbleComesBackAsAFreshCopy) {
                             {"Bursts", {{{"Time", 0}, {"MinCount", 8}, {"MaxCount", 8}}}},
                             {"StopAction", "Destroy"}};
     prefab["children"].push_back({{"name", "Trail"}, {"components", {{{"type", "TrailRenderer"}}}}});
-    prefab["children"].push_back({{"name", "LockedBurst"}, {"position", {0, 0.5, 0}}, {"components", {burst}}});
+    prefab["children"].push_back(
+        {{"name", "LockedBurst"}, {"position", {0, 0.5, 0}}, {"components", {burst}}});
     assets.WriteJson("prefabs/marble.prefab.json", prefab);
     engine->Assets().Clear();
     engine->CreateObject("Pools").AddComponent<BaseTemplate::PoolingManager>();
@@ -199,17 +200,16 @@ TEST_F(SpawnerTest, AReusedMarbleComesBackAsAFreshCopy) {
         const auto* ps = b ? b->Owner().GetComponent<ParticleSystem>() : nullptr;
         const auto* trail = m.Owner().GetComponentInChildren<TrailRenderer>(true);
         const Transform* ball = t.Find("ball");
-        return std::make_tuple(t.Parent() == nullptr, t.LocalRotation(), m.Rigidbody()->Velocity(),
-                               m.Rigidbody()->AngularVelocity(), m.Rigidbody()->Constraints(),
-                               m.Rigidbody()->IsKinematic(), m.Launched(), m.Stopped(), m.OnStop(),
-                               m.OnCleaning(), m.OnDestruction(),
-                               m.IsInvoking("SetLaunched") || m.IsInvoking("PingMaterialChange") ||
-                                   m.IsInvoking("PongMaterialChange") || m.IsInvoking("DelayedStop"),
-                               ball ? ball->LocalScale() : glm::vec3(-1), b != nullptr,
-                               b ? b->LocalPosition() : glm::vec3(-1), b ? b->SiblingIndex() : -1,
-                               ps ? static_cast<int>(ps->StopAction) : -1, ps ? ps->ParticleCount() : -1,
-                               ps && ps->IsPlaying(), trail && trail->Enabled(),
-                               trail ? trail->PositionCount() : -1);
+        return std::make_tuple(
+            t.Parent() == nullptr, t.LocalRotation(), m.Rigidbody()->Velocity(),
+            m.Rigidbody()->AngularVelocity(), m.Rigidbody()->Constraints(), m.Rigidbody()->IsKinematic(),
+            m.Launched(), m.Stopped(), m.OnStop(), m.OnCleaning(), m.OnDestruction(),
+            m.IsInvoking("SetLaunched") || m.IsInvoking("PingMaterialChange") ||
+                m.IsInvoking("PongMaterialChange") || m.IsInvoking("DelayedStop"),
+            ball ? ball->LocalScale() : glm::vec3(-1), b != nullptr, b ? b->LocalPosition() : glm::vec3(-1),
+            b ? b->SiblingIndex() : -1, ps ? static_cast<int>(ps->StopAction) : -1,
+            ps ? ps->ParticleCount() : -1, ps && ps->IsPlaying(), trail && trail->Enabled(),
+            trail ? trail->PositionCount() : -1);
     };
     EXPECT_EQ(look(*reused), look(*fresh));
 }
