@@ -106,6 +106,25 @@ def level_29():
             K.solution("Y1.75 B4.1 B7.0")]
 
 
+@level
+def level_30():
+    # The first yellow fills the left pit, whose push sends the waiting yellow down the ramp to knock
+    # the gate over: a blue sent at once still gets past to the left, every later marble goes right.
+    py, x = -2.2, -2.3
+    ramp, _, _ = K.tube("Ramp", [(5.6, py + 9.0), (5.6, py + 4.6), (1.8, py + 2.7)], cap=False)
+    board = [*top(x), *K.Shaft("Drop", x, 1.85, py + 3.7).entries(cap=False), *ramp,
+            K.wall("RampCap", (5.6, py + 9.0), 2.9, 90),
+            K.resting("Yellow", (5.6, py + 8.2), "Waiting", wait_for_push=True),
+            gate((0, py), 85, 155, length=6.4, drag=0.5),
+            K.wall_between("GuardR", (7.0, py + 2.5), (7.0, py - 3.4)),
+            K.funnel(-4.0, py - 6.5, "FunnelL"), K.funnel(4.0, py - 6.5, "FunnelR"),
+            *K.Shaft("Left", -4.0, py - 6.5, -11.25).entries(), *K.Shaft("Right", 4.0, py - 6.5, -11.25).entries(),
+            K.pusher("Yellow", (-4.0, -10.15), "LeftPit", "Waiting", force=(0, -2, 0)),
+            K.stop("Blue", (-4.0, -8.15), "LeftStop1", nxt="LeftPit"),
+            *K.chain(["Yellow", "Blue"], (4.0, -10.15), (0, -1), "RightStop")]
+    return [K.frame(), *board, K.solution("Y1.0 B1.8 B4.6")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))
