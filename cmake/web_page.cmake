@@ -15,6 +15,16 @@ target_link_options(marbleway PRIVATE
   "-sEXPORTED_FUNCTIONS=_main,_mw_page_visibility"
   -lidbfs.js
   "SHELL:--shell-file ${MW_WEB_SHELL}"
+  # The developer scenes stay out of the page; the code is optimised for size at the link.
+  -Os
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/scenes/dev_*"
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/scenes/examples"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${MW_FONT_DIR}/DejaVuSans.ttf@${MW_FONT_DIR}/DejaVuSans.ttf"
   "SHELL:--preload-file ${MW_FONT_DIR}/DejaVuSans-Bold.ttf@${MW_FONT_DIR}/DejaVuSans-Bold.ttf")
+# Web servers send the page compressed; these copies let a static server (and tools/web) do so
+# without compressing on every request.
+add_custom_command(TARGET marbleway POST_BUILD
+  COMMAND gzip -9 -n -k -f marbleway.wasm marbleway.data marbleway.js
+  WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+  COMMENT "Compressing the page's files")

@@ -129,16 +129,15 @@ cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 
 page="$root/build/web/marbleway.html"
-wasm_bytes=$(stat -c %s "$root/build/web/marbleway.wasm")
-data_bytes=$(stat -c %s "$root/build/web/marbleway.data")
-echo "web.sh: page $page (wasm $((wasm_bytes / 1024)) KiB + data $((data_bytes / 1024)) KiB)"
+size_kib() { echo $(($(stat -c %s "$root/build/web/$1") / 1024)); }
+echo "web.sh: page $page (wasm $(size_kib marbleway.wasm) KiB + data $(size_kib marbleway.data) KiB;" \
+  "sent compressed: $(size_kib marbleway.wasm.gz) KiB + $(size_kib marbleway.data.gz) KiB)"
 
 case "$mode" in
   build) ;;
   test) exec node "$root/tools/web/browser_test.js" "$root/build/web" ;;
   bench) exec node "$root/tools/web/browser_test.js" --bench "$root/build/web" ;;
   serve)
-    echo "web.sh: serving http://127.0.0.1:$port/marbleway.html (Ctrl-C stops)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/build/web"
+    exec node "$root/tools/web/serve.js" "$root/build/web" "$port"
     ;;
 esac

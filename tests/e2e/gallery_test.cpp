@@ -122,8 +122,10 @@ TEST(GalleryEndToEnd, CellsSwipesAndReplays) {
 
 TEST(GalleryEndToEnd, ABonusLevelOpensOnlyAfterItsVideo) {
     TempDir dir;
-    // Level 26 reached: the bonus cells (after the regular ones) take a tap.
-    const Answers a{RunScript(dir, Then(Prefs(26, {}),
+    // The bonus cells come after the regular ones and take a tap once the progress has passed them:
+    // a looping player far past the last cell, whatever the number of levels.
+    constexpr int kPastEveryCell = 400;
+    const Answers a{RunScript(dir, Then(Prefs(kPastEveryCell, {}),
                                         {
                                             R"({"cmd": "advance", "seconds": 6})"_json,
                                             R"({"id": "open", "cmd": "open_gallery"})"_json,
@@ -144,7 +146,7 @@ TEST(GalleryEndToEnd, ABonusLevelOpensOnlyAfterItsVideo) {
     TempDir dir2;
     const Answers b{
         RunScript(dir2,
-                  Then(Prefs(26, {}),
+                  Then(Prefs(kPastEveryCell, {}),
                        {
                            R"({"cmd": "advance", "seconds": 6})"_json,
                            R"({"cmd": "open_gallery"})"_json,

@@ -1,10 +1,15 @@
 // Frame cost of the renderer on the CPU: a board of 300 meshes, 60 glossy marbles with trails, 200
 // particles and a full canvas. "Build" plans the frame (culling, batching, instance data, trail and
 // particle geometry, canvas quads) without GL; "BuildAndSubmit" adds the GL calls into an
-// off-screen target without waiting for the GPU. Counters: draw calls per frame, instances.
+// off-screen target without waiting for the GPU. "WindowFrame" is a whole frame of a hidden
+// 1080 x 2340 window, the GPU waited for: under a software GL (llvmpipe) it is what windowed play
+// costs, with the full look (/0) and with the look such a window draws (/1). Counters: draw calls
+// per frame, instances, triangles.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "platform/gl/gl_api.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -17,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/trail_renderer.h"
+#include "platform/render/window.h"
 #include "platform/ui/canvas_draw_list.h"
 
 namespace mw {
@@ -46,8 +52,9 @@ struct BoardScene {
         const char* pieces[] = {"box", "tube", "tube_curved", "cylinder", "box", "tube"};
         for (int i = 0; i < 300; ++i) {
             SceneObject& o = engine->CreateObject("Piece" + std::to_string(i));
+            const int row = i / 15;
             o.GetTransform().SetPosition(
-                {static_cast<float>(i % 15) - 7, static_cast<float>(i / 15) - 10, 0.5f});
+                {static_cast<float>(i % 15) - 7, static_cast<float>(row) - 10.0f, 0.5f});
             o.GetTransform().SetLocalScale(glm::vec3(0.8f));
             auto& r = o.AddComponent<MeshRenderer>();
             r.SetMesh(pieces[i % 6]);
@@ -55,8 +62,9 @@ struct BoardScene {
         }
         for (int i = 0; i < 60; ++i) {
             SceneObject& o = engine->CreateObject("Marble" + std::to_string(i));
+            const int row = i / 10;
             o.GetTransform().SetPosition(
-                {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) * 2 - 6, -0.5f});
+                {static_cast<float>(i % 10) - 5, static_cast<float>(row) * 2 - 6.0f, -0.5f});
             auto& r = o.AddComponent<MeshRenderer>();
             r.SetMesh("sphere");
             auto m = std::make_shared<Material>(i % 2 ? Color{0.2f, 0.45f, 1, 1} : Color{1, 0.85f, 0.2f, 1},
@@ -79,10 +87,11 @@ struct BoardScene {
         auto atlas = std::make_shared<CanvasTexture>();
         atlas->width = atlas->height = 256;
         atlas->channels = 1;
-        atlas->pixels.assign(256 * 256, 255);
+        atlas->pixels.assign(std::size_t{256} * 256, 255);
         for (int i = 0; i < 150; ++i) {
             CanvasCommand c;
-            c.center = {static_cast<float>(i % 10) * 100 + 50, static_cast<float>(i / 10) * 150 + 60};
+            const int row = i / 10;
+            c.center = {static_cast<float>(i % 10) * 100 + 50, static_cast<float>(row) * 150 + 60.0f};
             c.size = {90, 60};
             c.cornerRadius = i % 3 == 0 ? 12.0f : 0.0f;
             if (i % 2) c.texture = atlas;
@@ -108,6 +117,7 @@ void Build(benchmark::State& state) {
     state.counters["particles"] = s.particles;
     state.counters["trailVerts"] = s.trailVertices;
     state.counters["canvasQuads"] = s.canvasQuads;
+    state.counters["triangles"] = static_cast<double>(s.triangles);
 }
 BENCHMARK(Build)->Unit(benchmark::kMillisecond);
 
@@ -123,6 +133,39 @@ void BuildAndSubmit(benchmark::State& state) {
     state.counters["drawCalls"] = r.LastStats().drawCalls;
 }
 BENCHMARK(BuildAndSubmit)->Unit(benchmark::kMillisecond);
+
+void WindowFrame(benchmark::State& state) {
+    BoardScene scene;
+    Window window;
+    WindowSettings ws;
+    ws.width = 1080;
+    ws.height = 2340;
+    ws.hidden = true;
+    ws.highDpi = false;
+    ws.vsync = false;
+    ws.offscreenDriver = true;
+    if (!window.Open(ws)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    Renderer& r = scene.engine->GetModule<Renderer>();
+    r.Settings().drawDevGui = false;
+    if (state.range(0) == 0) r.Settings().softwareWindow = RenderQuality{};
+    r.AttachWindow(&window);
+    scene.engine->SetRendering(true);
+    scene.Step();
+    glFinish();
+    for (auto _ : state) {
+        scene.Step();
+        glFinish();
+    }
+    state.counters["softwareGl"] = window.SoftwareGl() ? 1 : 0;
+    state.counters["drawCalls"] = r.LastStats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(r.LastStats().triangles);
+    scene.engine->SetRendering(false);
+    r.AttachWindow(nullptr);
+}
+BENCHMARK(WindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw

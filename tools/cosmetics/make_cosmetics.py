@@ -88,9 +88,10 @@ skins.append(skin("ball_chalk", 200, "Currency",
 skins.append(skin("ball_pearl", 300, "Currency",
                   {"color": "#7FA6FF", "Smoothness": 0.95, "Rim": 0.9, "Reflectivity": 0.3},
                   {"color": "#FFE08A", "Smoothness": 0.95, "Rim": 0.9, "Reflectivity": 0.3}))
+# Chrome reads as metal: a dark body that the mirror edge and the highlight light up.
 skins.append(skin("ball_chrome", 500, "Currency",
-                  {"color": "#2250C8", "Smoothness": 1.0, "Rim": 0.4, "Reflectivity": 0.9},
-                  {"color": "#D9A514", "Smoothness": 1.0, "Rim": 0.4, "Reflectivity": 0.9}))
+                  {"color": "#0E2473", "Smoothness": 1.0, "Rim": 1.6, "Reflectivity": 1.0},
+                  {"color": "#A87C0A", "Smoothness": 1.0, "Rim": 1.6, "Reflectivity": 1.0}))
 skins.append(skin("ball_glass", 600, "Currency",
                   {"color": [0.25, 0.5, 1.0, 0.55], "shading": "Glass", "Smoothness": 0.95, "Rim": 0.7,
                    "Reflectivity": 0.5, "Emission": [0.05, 0.12, 0.35, 1]},
@@ -166,16 +167,16 @@ def glass(r, g, b, a=0.14, em=(0.04, 0.05, 0.08)):
 
 
 palette("bg_classic", 0, "Currency", "#FCFAFF", glass(0.92, 0.97, 1.0, 0.12), "#A99AFB")
-palette("bg_mint", 300, "Currency", "#E6FFF4", glass(0.7, 1.0, 0.88), "#4CCB9A")
-palette("bg_sunset", 500, "Currency", "#FFE9DC", glass(1.0, 0.8, 0.7), "#FF8A5B")
-palette("bg_candy", 800, "Currency", "#FFE6F4", glass(1.0, 0.75, 0.9), "#F46BB5")
+palette("bg_mint", 300, "Currency", "#86CDAE", glass(0.7, 1.0, 0.88), "#4CCB9A")
+palette("bg_sunset", 500, "Currency", "#EBA27F", glass(1.0, 0.8, 0.7), "#FF8A5B")
+palette("bg_candy", 800, "Currency", "#E596C2", glass(1.0, 0.75, 0.9), "#F46BB5")
 glow_mill_mat = material("palettes/bg_night_mill", "#6CF0FF", "Unlit", Emission=[0.3, 0.9, 1.0, 1])
 night_mill = model("night_mill", [
     piece("Hub", "cylinder", glow_mill_mat, rotation=(90, 0, 0), scale=(0.6, 0.3, 0.6)),
     piece("BladeA", "box", glow_mill_mat, scale=(2.4, 0.25, 0.2)),
     piece("BladeB", "box", glow_mill_mat, rotation=(0, 0, 90), scale=(2.4, 0.25, 0.2))])
 palette("bg_night", 0, "RV", "#23264A", glass(0.5, 0.9, 1.0, 0.2, (0.05, 0.25, 0.35)), "#3B3F86", night_mill)
-palette("bg_forest", 1200, "Currency", "#E3F1D9", glass(0.75, 0.95, 0.7), "#5E9B4E")
+palette("bg_forest", 1200, "Currency", "#93C47A", glass(0.75, 0.95, 0.7), "#5E9B4E")
 
 # Shop items.
 thumbs = os.path.join(ROOT, "resources", "ItemsThumbnails")

@@ -12,11 +12,11 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { spawn, execFileSync } = require('child_process');
+const { serve } = require('./serve');
 
 const args = process.argv.slice(2);
 const bench = args.includes('--bench');
@@ -36,20 +36,6 @@ function fail(why) {
   console.error('browser test: FAILED: ' + why);
   process.exitCode = 1;
   throw new Error(why);
-}
-
-// The page's files, served on 127.0.0.1 only, with the types browsers want for wasm.
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.data': 'application/octet-stream' };
-  const server = http.createServer((req, res) => {
-    const name = path.basename(decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    const file = path.join(dir, name);
-    if (!name || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // Chromium's DevTools protocol over --remote-debugging-pipe: JSON messages ended by a NUL byte.
@@ -230,12 +216,11 @@ async function main() {
   if (!fs.existsSync(html)) skip('no web build in ' + buildDir + ' (run tools/web.sh --build)');
   try { execFileSync('sh', ['-c', 'command -v chromium'], { stdio: 'ignore' }); } catch (e) { skip('no chromium'); }
 
-  const pageBytes = ['marbleway.wasm', 'marbleway.data', 'marbleway.js', 'marbleway.html']
-    .reduce((sum, f) => sum + fs.statSync(path.join(buildDir, f)).size, 0);
-  console.log('browser test: the page downloads ' + (pageBytes / 1048576).toFixed(2) + ' MB');
-  if (pageBytes > limits.pageBytes) fail('the page is larger than 12 MB');
-
-  const server = await serve(buildDir);
+  const pageFiles = ['marbleway.wasm', 'marbleway.data', 'marbleway.js', 'marbleway.html'];
+  const rawBytes = pageFiles.reduce((sum, f) => sum + fs.statSync(path.join(buildDir, f)).size, 0);
+  // What the browser downloads, counted as the server sends it (compressed where it may be).
+  const sentBytes = new Map();
+  const server = await serve(buildDir, 0, (name, bytes) => { if (!sentBytes.has(name)) sentBytes.set(name, bytes); });
   const url = 'http://127.0.0.1:' + server.address().port + '/marbleway.html' + (bench ? '?bench' : '');
   const browser = new Browser();
   const log = [];
@@ -292,6 +277,11 @@ async function main() {
     const first = await waitFor(/Application : first frame/, 30000, 'first frame');
     const firstMs = (await page('Runtime.evaluate', { expression: 'Module.mwFirstFrameMs', returnByValue: true })).result.value;
     console.log('browser test: first frame ' + Math.round(firstMs) + ' ms after load (' + first + ')');
+    const pageBytes = pageFiles.reduce((sum, f) => sum + (sentBytes.get(f) || 0), 0);
+    console.log('browser test: the page downloads ' + (pageBytes / 1048576).toFixed(2) + ' MB (' +
+                (rawBytes / 1048576).toFixed(2) + ' MB uncompressed)');
+    if (pageFiles.some((f) => !sentBytes.has(f))) fail('the page did not load all of ' + pageFiles.join(', '));
+    if (pageBytes > limits.pageBytes) fail('the page downloads more than 12 MB');
 
     if (bench) {
       // Speed is the benchmark's to judge, on a machine left to it; the test only reports it.

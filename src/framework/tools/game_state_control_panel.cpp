@@ -108,7 +108,16 @@ void FPSTracker::Describe(TypeBuilder<FPSTracker>& t) {
 }
 
 void FPSTracker::OnStart() {
-    if (!BuildFlavour::IsDevelopment()) GetEngine().Destroy(*this);
+    if (!BuildFlavour::IsDevelopment()) {
+        GetEngine().Destroy(*this);
+        return;
+    }
+    // One frame-rate readout on screen: the overlay's own corner readout steps aside while this lives.
+    DevGui::SetFrameTimeVisible(false);
+}
+
+void FPSTracker::OnDestroyed() {
+    DevGui::SetFrameTimeVisible(true);
 }
 
 std::string FPSTracker::Text(float elapsed) {

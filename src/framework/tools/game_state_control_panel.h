@@ -48,6 +48,7 @@ class FPSTracker : public Component {
     static void Describe(TypeBuilder<FPSTracker>& t);
     void OnStart() override;
     void OnFrame() override;
+    void OnDestroyed() override;
 
     // The label's text for a smoothed frame duration.
     static std::string Text(float elapsed);

@@ -92,6 +92,7 @@ void FrameBuilder::Build(Engine& engine, const RenderSettings& settings, const F
                          FrameData& out) {
     out.width = request.width > 0 ? request.width : Screen::Width();
     out.height = request.height > 0 ? request.height : Screen::Height();
+    out.quality = request.quality;
     out.canvasSize = {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
     out.instances.clear();
     out.dynamicVertices.clear();
@@ -106,6 +107,7 @@ void FrameBuilder::Build(Engine& engine, const RenderSettings& settings, const F
     out.particleCount = 0;
     out.canvasQuads = 0;
     out.meshBatches = 0;
+    out.triangles = 0;
 
     _cameras.clear();
     if (request.onlyCamera) {
@@ -137,7 +139,7 @@ void FrameBuilder::BuildPass(Engine& engine, const RenderSettings& settings, con
     const std::uint32_t mask = request.cullingMask ? *request.cullingMask : camera.CullingMask;
     GatherLights(engine, settings, pass.light);
     glm::vec3 boundsMin(1e30f), boundsMax(-1e30f);
-    GatherMeshes(engine, pass, mask, boundsMin, boundsMax);
+    GatherMeshes(engine, pass, mask, request.quality.lighterMeshes, boundsMin, boundsMax);
     PlanOpaque(pass, out);
     PlanTransparent(pass, out);
     if (pass.light.shadows) PlanShadows(pass, boundsMin, boundsMax, out);
@@ -201,7 +203,7 @@ void FrameBuilder::GatherLights(Engine& engine, const RenderSettings& settings, 
 }
 
 void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uint32_t mask,
-                                glm::vec3& boundsMin, glm::vec3& boundsMax) {
+                                bool lighterMeshes, glm::vec3& boundsMin, glm::vec3& boundsMax) {
     _items.clear();
     _itemInstances.clear();
     const Frustum frustum(pass.viewProjection);
@@ -211,6 +213,7 @@ void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uin
         if (!r.IsActiveAndEnabled() || !VisibleLayer(mask, r.Owner().Layer())) return;
         std::shared_ptr<const Mesh> mesh = r.DrawnMesh();
         if (!mesh || mesh->indices.empty()) return;
+        if (lighterMeshes && mesh->lighter) mesh = mesh->lighter;
         glm::vec3 centre;
         float radius;
         r.WorldBounds(centre, radius);
@@ -395,10 +398,15 @@ void FrameBuilder::BuildParticles(Engine& engine, CameraPass& pass, std::uint32_
 
 void FrameBuilder::CountDraws(const CameraPass& pass, FrameData& out) {
     out.meshBatches += static_cast<int>(pass.opaque.size() + pass.transparent.size());
+    for (const auto* list : {&pass.opaque, &pass.transparent})
+        for (const MeshBatch& b : *list)
+            out.triangles +=
+                static_cast<long>(b.mesh->GetSubMesh(b.subMesh).indexCount / 3) * b.instanceCount;
     int draws = pass.clear == CameraClear::Gradient ? 1 : 0;
     if (pass.light.shadows) draws += static_cast<int>(pass.shadowBatches.size());
     draws += static_cast<int>(pass.opaque.size());
-    for (const MeshBatch& b : pass.transparent) draws += b.shading == Shading::Glass ? 2 : 1;
+    const int glassDraws = out.quality.oneGlassPass ? 1 : 2;
+    for (const MeshBatch& b : pass.transparent) draws += b.shading == Shading::Glass ? glassDraws : 1;
     draws += static_cast<int>(pass.dynamic.size());
     out.plannedDraws += draws;
 }

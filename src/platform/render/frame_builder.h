@@ -15,6 +15,7 @@
 
 #include "platform/core/color.h"
 #include "platform/render/render_enums.h"
+#include "platform/render/render_quality.h"
 
 namespace mw {
 
@@ -100,6 +101,7 @@ struct CanvasBatch {
 
 struct FrameData {
     int width = 0, height = 0;
+    RenderQuality quality;
     glm::vec2 canvasSize{0};  // the screen size the canvas was laid out for
     std::vector<CameraPass> passes;
     std::size_t passCount = 0;
@@ -117,6 +119,7 @@ struct FrameData {
     int particleCount = 0;
     int canvasQuads = 0;
     int meshBatches = 0;
+    long triangles = 0;
 };
 
 struct FrameRequest {
@@ -125,6 +128,7 @@ struct FrameRequest {
     std::optional<Color> clearColor;
     std::optional<std::uint32_t> cullingMask;
     const CanvasDrawList* canvas = nullptr;
+    RenderQuality quality;
 };
 
 class FrameBuilder {
@@ -151,8 +155,8 @@ class FrameBuilder {
     void GatherLights(Engine& engine, const RenderSettings& settings, LightSetup& light);
     // Fills _items with the visible (and shadow-casting) submeshes; the bounds take in every mesh
     // renderer on a visible layer, so the shadow map covers the whole board.
-    void GatherMeshes(Engine& engine, const CameraPass& pass, std::uint32_t mask, glm::vec3& boundsMin,
-                      glm::vec3& boundsMax);
+    void GatherMeshes(Engine& engine, const CameraPass& pass, std::uint32_t mask, bool lighterMeshes,
+                      glm::vec3& boundsMin, glm::vec3& boundsMax);
     void PlanOpaque(CameraPass& pass, FrameData& out);
     void PlanTransparent(CameraPass& pass, FrameData& out);
     void PlanShadows(CameraPass& pass, const glm::vec3& boundsMin, const glm::vec3& boundsMax,

@@ -55,6 +55,7 @@ struct GlBackend::Impl {
     GLuint shadowFbo = 0, shadowMap = 0;
     int shadowSize = 0;
     Target offscreen;
+    Target scaled;  // a window's frame drawn smaller, then scaled up into it
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<int, GLuint> materialTextures;
     std::unordered_map<const CanvasTexture*, GpuTexture> canvasTextures;
@@ -66,7 +67,7 @@ struct GlBackend::Impl {
     // Uniform locations.
     struct {
         GLint viewProj, lightViewProj, normalOffset, shading, texture, shadowMap, hasShadow, shadowStrength,
-            shadowTexel, cameraPos, lightDir, lightColor, lightCount, ambient, envTop, envBottom;
+            shadowTexel, softShadows, cameraPos, lightDir, lightColor, lightCount, ambient, envTop, envBottom;
     } mu{};
     GLint depthLightViewProj = -1, bgTop = -1, bgBottom = -1;
     GLint dynViewProj = -1, dynParticles = -1, dynTextured = -1, dynTexture = -1;
@@ -76,7 +77,7 @@ struct GlBackend::Impl {
     GLuint MaterialTexture(int key);
     GLuint CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame);
     void EnsureShadowMap(int size);
-    void EnsureTarget(int w, int h);
+    static void EnsureTarget(Target& t, int w, int h);
     void BindInstances(std::uint32_t first);
     void DrawBatch(const MeshBatch& b);
     void Sweep();
@@ -85,9 +86,10 @@ struct GlBackend::Impl {
     void UploadStreams(const FrameData& frame);
     void DrawShadowMap(const CameraPass& pass);
     void ClearForCamera(const CameraPass& pass);
-    void DrawMeshes(const CameraPass& pass);
+    void DrawMeshes(const CameraPass& pass, const RenderQuality& quality);
     void DrawDynamic(const CameraPass& pass);
-    void DrawCanvas(const FrameData& frame);
+    // Into a width x height viewport (the frame's, or smaller when it is scaled up after).
+    void DrawCanvas(const FrameData& frame, int width, int height);
 };
 
 GlBackend::GlBackend() : _impl(std::make_unique<Impl>()) {}
@@ -125,6 +127,7 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     u.hasShadow = glGetUniformLocation(p, "uHasShadow");
     u.shadowStrength = glGetUniformLocation(p, "uShadowStrength");
     u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
+    u.softShadows = glGetUniformLocation(p, "uSoftShadows");
     u.cameraPos = glGetUniformLocation(p, "uCameraPos");
     u.lightDir = glGetUniformLocation(p, "uLightDir");
     u.lightColor = glGetUniformLocation(p, "uLightColor");
@@ -229,6 +232,9 @@ void GlBackend::Shutdown() {
     if (g.offscreen.fbo) glDeleteFramebuffers(1, &g.offscreen.fbo);
     if (g.offscreen.color) glDeleteRenderbuffers(1, &g.offscreen.color);
     if (g.offscreen.depth) glDeleteRenderbuffers(1, &g.offscreen.depth);
+    if (g.scaled.fbo) glDeleteFramebuffers(1, &g.scaled.fbo);
+    if (g.scaled.color) glDeleteRenderbuffers(1, &g.scaled.color);
+    if (g.scaled.depth) glDeleteRenderbuffers(1, &g.scaled.depth);
     Abandon();
 }
 
@@ -392,24 +398,24 @@ void GlBackend::Impl::EnsureShadowMap(int size) {
     shadowSize = size;
 }
 
-void GlBackend::Impl::EnsureTarget(int w, int h) {
-    if (offscreen.fbo && offscreen.width == w && offscreen.height == h) return;
-    if (!offscreen.fbo) {
-        glGenFramebuffers(1, &offscreen.fbo);
-        glGenRenderbuffers(1, &offscreen.color);
-        glGenRenderbuffers(1, &offscreen.depth);
+void GlBackend::Impl::EnsureTarget(Target& t, int w, int h) {
+    if (t.fbo && t.width == w && t.height == h) return;
+    if (!t.fbo) {
+        glGenFramebuffers(1, &t.fbo);
+        glGenRenderbuffers(1, &t.color);
+        glGenRenderbuffers(1, &t.depth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, offscreen.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, offscreen.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offscreen.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, offscreen.depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("Renderer : the off-screen target is incomplete");
-    offscreen.width = w;
-    offscreen.height = h;
+    t.width = w;
+    t.height = h;
 }
 
 void GlBackend::Impl::Sweep() {
@@ -438,19 +444,29 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (!g.ready || frame.width <= 0 || frame.height <= 0) return 0;
     g.draws = 0;
     if (++g.frame % 240 == 0) g.Sweep();
-    GLuint target = 0;
+    const RenderQuality& quality = frame.quality;
+    GLuint output = 0;
     if (offscreen) {
-        g.EnsureTarget(frame.width, frame.height);
-        target = g.offscreen.fbo;
+        Impl::EnsureTarget(g.offscreen, frame.width, frame.height);
+        output = g.offscreen.fbo;
+    }
+    GLuint target = output;
+    int width = frame.width, height = frame.height;
+    quality.DrawnSize(frame.width, frame.height, width, height);
+    const bool scaled = width != frame.width || height != frame.height;
+    if (scaled) {
+        Impl::EnsureTarget(g.scaled, width, height);
+        target = g.scaled.fbo;
     }
     g.UploadStreams(frame);
     const bool anyShadow =
         std::any_of(frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),
                     [](const CameraPass& p) { return p.light.shadows; });
-    if (anyShadow) g.EnsureShadowMap(std::clamp(settings.shadowMapSize, 256, 4096));
+    const int shadowSize = quality.shadowMapSize > 0 ? quality.shadowMapSize : settings.shadowMapSize;
+    if (anyShadow) g.EnsureShadowMap(std::clamp(shadowSize, 256, 4096));
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, frame.width, frame.height);
+    glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -465,18 +481,25 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
             if (pass.light.shadows && !pass.shadowBatches.empty()) {
                 g.DrawShadowMap(pass);
                 glBindFramebuffer(GL_FRAMEBUFFER, target);
-                glViewport(0, 0, frame.width, frame.height);
+                glViewport(0, 0, width, height);
             }
             g.ClearForCamera(pass);
-            g.DrawMeshes(pass);
+            g.DrawMeshes(pass, quality);
             if (!pass.dynamic.empty()) g.DrawDynamic(pass);
             glDepthMask(GL_TRUE);
             glBindVertexArray(0);
         }
     };
     drawPasses(false);
-    if (!frame.canvasBatches.empty()) g.DrawCanvas(frame);
+    if (!frame.canvasBatches.empty()) g.DrawCanvas(frame, width, height);
     drawPasses(true);
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, output);
+    }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glUseProgram(0);
@@ -543,7 +566,7 @@ void GlBackend::Impl::ClearForCamera(const CameraPass& pass) {
     }
 }
 
-void GlBackend::Impl::DrawMeshes(const CameraPass& pass) {
+void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& quality) {
     const LightSetup& light = pass.light;
     glUseProgram(meshProgram);
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
@@ -559,6 +582,7 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass) {
     const bool shadowOn = light.shadows && !pass.shadowBatches.empty();
     glUniform1i(mu.hasShadow, shadowOn ? 1 : 0);
     glUniform1f(mu.shadowStrength, light.shadowStrength);
+    glUniform1i(mu.softShadows, quality.softShadows ? 1 : 0);
     glUniform2f(mu.shadowTexel, 1.0f / static_cast<float>(std::max(1, shadowSize)),
                 1.0f / static_cast<float>(std::max(1, shadowSize)));
     glUniform1i(mu.texture, 0);
@@ -595,7 +619,7 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass) {
     glDepthMask(GL_FALSE);
     for (const MeshBatch& b : pass.transparent) {
         setLook(b);
-        if (b.shading == Shading::Glass) {
+        if (b.shading == Shading::Glass && !quality.oneGlassPass) {
             // Inside walls first, then the near side over them.
             glCullFace(GL_FRONT);
             DrawBatch(b);
@@ -625,15 +649,15 @@ void GlBackend::Impl::DrawDynamic(const CameraPass& pass) {
     }
 }
 
-void GlBackend::Impl::DrawCanvas(const FrameData& frame) {
+void GlBackend::Impl::DrawCanvas(const FrameData& frame, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(canvasProgram);
     glUniform2f(canvasSize, frame.canvasSize.x, frame.canvasSize.y);
-    glUniform2f(canvasPixelScale, static_cast<float>(frame.width) / std::max(1.0f, frame.canvasSize.x),
-                static_cast<float>(frame.height) / std::max(1.0f, frame.canvasSize.y));
+    glUniform2f(canvasPixelScale, static_cast<float>(width) / std::max(1.0f, frame.canvasSize.x),
+                static_cast<float>(height) / std::max(1.0f, frame.canvasSize.y));
     glUniform1i(canvasTexture, 0);
     glBindVertexArray(canvasVao);
     glBindBuffer(GL_ARRAY_BUFFER, canvasVbo);

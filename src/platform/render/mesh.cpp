@@ -139,7 +139,12 @@ MeshCache& Cache() {
 }
 
 std::shared_ptr<const Mesh> MakeBuiltIn(std::string_view name) {
-    if (name == "sphere") return MeshFactory::Sphere();
+    if (name == "sphere") {
+        // The marbles: sixty of them at 2,300 triangles each outweigh the rest of a board.
+        std::shared_ptr<Mesh> sphere = MeshFactory::Sphere();
+        sphere->lighter = MeshFactory::Sphere(20, 10);
+        return sphere;
+    }
     if (name == "box" || name == "cube") return MeshFactory::Box();
     if (name == "cylinder") return MeshFactory::Cylinder();
     if (name == "capsule") return MeshFactory::Capsule();
@@ -180,6 +185,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
     indices = o.indices;
     subMeshes = o.subMeshes;
     blendShapes = o.blendShapes;
+    lighter.reset();
     _boundsMin = o._boundsMin;
     _boundsMax = o._boundsMax;
     ++_version;

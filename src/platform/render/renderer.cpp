@@ -113,10 +113,11 @@ bool Renderer::EnsureGpu() {
     return true;
 }
 
-const RenderStats& Renderer::BuildFrame(int width, int height) {
+const RenderStats& Renderer::BuildFrame(int width, int height, const RenderQuality& quality) {
     FrameRequest req;
     req.width = width;
     req.height = height;
+    req.quality = quality;
     req.canvas = CanvasList();
     _impl->builder.Build(_engine, _settings, req, _impl->frame);
     const FrameData& f = _impl->frame;
@@ -128,6 +129,7 @@ const RenderStats& Renderer::BuildFrame(int width, int height) {
     _stats.trailVertices = f.trailVertices;
     _stats.particles = f.particleCount;
     _stats.canvasQuads = f.canvasQuads;
+    _stats.triangles = f.triangles;
     return _stats;
 }
 
@@ -135,7 +137,7 @@ void Renderer::Render() {
     if (!_window || !_window->IsOpen()) return;
     if (!EnsureGpu()) return;
     const glm::ivec2 size = _window->DrawableSize();
-    BuildFrame(size.x, size.y);
+    BuildFrame(size.x, size.y, _window->SoftwareGl() ? _settings.softwareWindow : RenderQuality{});
     _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, false);
     GlOverlay* overlay = GlOverlay::Installed();
     if (_settings.drawDevGui && overlay)
@@ -144,13 +146,13 @@ void Renderer::Render() {
     _window->Present();
 }
 
-std::optional<RgbaImage> Renderer::RenderFrameToImage(int width, int height) {
+std::optional<RgbaImage> Renderer::RenderFrameToImage(int width, int height, const RenderQuality& quality) {
     if (!EnsureGpu()) return std::nullopt;
     if (width <= 0 || height <= 0) {
         width = Screen::Width();
         height = Screen::Height();
     }
-    BuildFrame(width, height);
+    BuildFrame(width, height, quality);
     _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, true);
     GlOverlay* overlay = GlOverlay::Installed();
     if (_settings.drawDevGui && overlay)

@@ -4,6 +4,8 @@
 // then the developer overlays, into the attached window, and presents it. Without a window and
 // without an off-screen request it does nothing.
 //
+// A window whose GL is drawn by the CPU draws Settings().softwareWindow (render_quality.h).
+//
 // Wiring (window loop): window.Open(); renderer.AttachWindow(&window); engine.SetRendering(true).
 // Canvas: SetCanvasSource(&list) once (the list is read at every render; its owner keeps it alive
 // and fills it during the frame or in a Render hook of a lower Order()), or SubmitCanvas(list) to
@@ -14,6 +16,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/engine_module.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/rgba_image.h"
 
 namespace mw {
@@ -28,6 +31,7 @@ struct RenderStats {
     int cameras = 0;
     int meshBatches = 0;
     int instances = 0;
+    long triangles = 0;  // mesh triangles in view, every instance counted, shadows apart
     int trailVertices = 0;
     int particles = 0;
     int canvasQuads = 0;
@@ -40,6 +44,8 @@ struct RenderSettings {
     // Used when the scene has no ambient light.
     Color defaultAmbient{0.42f, 0.42f, 0.46f, 1};
     bool drawDevGui = true;  // development builds only, in any case
+    // What a window drawn in software draws instead of the full look (RenderQuality{} draws it all).
+    RenderQuality softwareWindow = RenderQuality::Software();
 };
 
 // Overrides for one off-screen render of a camera (captures).
@@ -72,16 +78,17 @@ class Renderer : public EngineModule {
     bool EnsureGpu();
     bool HasGpu() const;
 
-    // The whole frame (cameras, canvas, overlays) at the given size (0: the screen's) into an
-    // off-screen target, read back. nullopt without GL.
-    std::optional<RgbaImage> RenderFrameToImage(int width = 0, int height = 0);
+    // The whole frame (cameras, canvas, overlays) at the given size (0: the screen's) and quality
+    // into an off-screen target, read back. nullopt without GL.
+    std::optional<RgbaImage> RenderFrameToImage(int width = 0, int height = 0,
+                                                const RenderQuality& quality = {});
     // One camera alone into a width x height target with a 24-bit depth buffer, read back.
     std::optional<RgbaImage> RenderCameraToImage(Camera& camera, int width, int height,
                                                  const CameraRenderOptions& options = {});
 
     // Prepares the frame's draw lists on the CPU without touching GL (tests, benchmarks); the
-    // stats say what a render would draw.
-    const RenderStats& BuildFrame(int width = 0, int height = 0);
+    // stats say what a render would draw at that quality.
+    const RenderStats& BuildFrame(int width = 0, int height = 0, const RenderQuality& quality = {});
     const RenderStats& LastStats() const { return _stats; }
     RenderSettings& Settings() { return _settings; }
 

@@ -4,6 +4,7 @@
 #include "platform/gl/gl_api.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "platform/core/log.h"
@@ -24,6 +25,29 @@ bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
+}
+
+#ifdef __EMSCRIPTEN__
+extern "C" int mw_webgl_renderer(char* out, int size);  // page_library.js
+#endif
+
+// The name of the device behind the context. WebGL hides it behind "WebKit WebGL"; the page asks
+// the browser for the real one.
+std::string RendererName() {
+#ifdef __EMSCRIPTEN__
+    char unmasked[256] = {};
+    if (mw_webgl_renderer(unmasked, sizeof unmasked) > 0) return unmasked;
+#endif
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+}
+
+bool IsSoftwareRenderer(const std::string& name) {
+    if (const char* forced = std::getenv("MW_SOFTWARE_GL"); forced && *forced)
+        return std::strcmp(forced, "0") != 0;
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
 }
 
 SDL_GLContext TryContext(SDL_Window* window, int profile, int major, int minor) {
@@ -93,8 +117,10 @@ bool Window::Open(const WindowSettings& settings) {
     LiveWindows().insert(_id);
     _isScreen = settings.isScreen;
     if (_isScreen) Screen::AttachWindow(_window);
+    const std::string renderer = RendererName();
+    _softwareGl = IsSoftwareRenderer(renderer);
     Log::Info(std::string("Window : ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + " (" + _driver + ")");
+              renderer + " (" + _driver + ")" + (_softwareGl ? ", drawn in software" : ""));
     return true;
 }
 
@@ -107,6 +133,7 @@ void Window::Close() {
     _window = nullptr;
     _context = nullptr;
     _id = 0;
+    _softwareGl = false;
     if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _ownsVideo = false;
 }

@@ -47,6 +47,9 @@ class Window {
     void SetVSync(bool on);
     bool VSync() const { return _vsync; }
     bool IsGles() const { return _gles; }
+    // The context is drawn by the CPU (llvmpipe, softpipe, SwiftShader): the renderer then draws a
+    // lighter frame. MW_SOFTWARE_GL=0 or 1 overrides what the driver's name says.
+    bool SoftwareGl() const { return _softwareGl; }
     // "offscreen", "x11", "wayland", ...
     const std::string& VideoDriver() const { return _driver; }
 
@@ -66,6 +69,7 @@ class Window {
     void* _context = nullptr;
     bool _vsync = false;
     bool _gles = false;
+    bool _softwareGl = false;
     bool _isScreen = false;
     bool _ownsVideo = false;
     std::string _driver;

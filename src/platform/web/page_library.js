@@ -4,4 +4,16 @@ mergeInto(LibraryManager.library, {
   // something names them.
   mw_keep_sdl_runtime__deps: ['$autoResumeAudioContext', '$dynCall'],
   mw_keep_sdl_runtime: function () {},
+
+  // The device behind the page's WebGL context into out (at most size bytes); its length, or 0.
+  // WebGL's own RENDERER says only "WebKit WebGL": a CPU renderer shows in the unmasked name.
+  mw_webgl_renderer: function (out, size) {
+    var gl = Module.canvas && Module.canvas.getContext('webgl2');
+    if (!gl) return 0;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+    if (!name) return 0;
+    stringToUTF8(name, out, size);
+    return lengthBytesUTF8(name);
+  },
 });

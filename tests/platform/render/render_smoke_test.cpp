@@ -120,13 +120,35 @@ TEST_F(RenderSmokeTest, CanvasIsDrawnOverTheSceneFromTheBottomLeft) {
     EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {1, 0.5f, 0.5f, 1}, 0.05f));
 }
 
+// A frame drawn smaller than its target is scaled up to fill all of it, the canvas where it belongs.
+TEST_F(RenderSmokeTest, AFrameDrawnSmallerFillsItsTarget) {
+    CanvasDrawList list;
+    CanvasCommand cmd;
+    cmd.center = {10, 10};
+    cmd.size = {16, 16};
+    cmd.color = {0, 1, 0, 1};
+    list.commands.push_back(cmd);
+    renderer->SubmitCanvas(list);
+    RenderQuality quarter;
+    quarter.maxPixels = 45 * 98;
+    auto img = renderer->RenderFrameToImage(90, 195, quarter);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width, 90);
+    EXPECT_EQ(img->height, 195);
+    EXPECT_TRUE(Near(img->Pixel(45, 97), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(img->Pixel(88, 2), {0, 0, 1, 1}));
+    EXPECT_TRUE(Near(img->PixelFromBottom(10, 10), {0, 1, 0, 1}));
+    EXPECT_TRUE(Near(img->PixelFromBottom(10, 60), {0, 0, 1, 1}));
+    EXPECT_TRUE(Near(img->PixelFromBottom(80, 185), {0, 0, 1, 1}));
+}
+
 TEST_F(RenderSmokeTest, LitGlossyGlassTrailsAndParticlesAllDraw) {
     camera->ClearMode = CameraClear::Gradient;
     engine->CreateObject("Sun").AddComponent<Light>().GetTransform().SetEulerAngles({50, 30, 0});
     const Shading looks[] = {Shading::Lit, Shading::Glossy, Shading::Glass};
     for (int i = 0; i < 3; ++i) {
         SceneObject& o = engine->CreateObject("Ball" + std::to_string(i));
-        o.GetTransform().SetPosition({-2.0f + 2.0f * i, 3, 0});
+        o.GetTransform().SetPosition({-2.0f + 2.0f * static_cast<float>(i), 3, 0});
         auto& r = o.AddComponent<MeshRenderer>();
         r.SetMesh("sphere");
         r.SetMaterial(0, std::make_shared<Material>(Color{0.2f, 0.5f, 1, 1}, looks[i]));

@@ -3,6 +3,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
@@ -31,8 +32,10 @@ TEST_F(RendererTest, EqualMeshesBatchIntoOneDraw) {
     cam.GetTransform().SetPosition({0, 0, -30});
     cam.AddComponent<Camera>().ClearMode = CameraClear::Color;
     for (int i = 0; i < 40; ++i) {
-        auto mat = std::make_shared<Material>(Color{i / 40.0f, 0.5f, 1, 1}, Shading::Glossy);
-        Renderer("sphere", mat, {static_cast<float>(i % 8) - 4, static_cast<float>(i / 8) - 2, 0});
+        auto mat =
+            std::make_shared<Material>(Color{static_cast<float>(i) / 40.0f, 0.5f, 1, 1}, Shading::Glossy);
+        const int row = i / 8;
+        Renderer("sphere", mat, {static_cast<float>(i % 8) - 4, static_cast<float>(row) - 2.0f, 0});
     }
     auto board = std::make_shared<Material>(Color::White(), Shading::Lit);
     Renderer("box", board, {0, 0, 1});
@@ -43,6 +46,56 @@ TEST_F(RendererTest, EqualMeshesBatchIntoOneDraw) {
     EXPECT_EQ(s.drawCalls, 2);
     EXPECT_EQ(s.instances, 41);
     (void)hidden;
+}
+
+// A target over the pixel budget is drawn at the budget with its shape kept; one within it, or no
+// budget at all, is drawn as it is.
+TEST(RenderQualityTest, DrawnSizeKeepsWithinTheBudgetAndTheShape) {
+    struct Case {
+        int maxPixels, width, height;
+    } cases[] = {
+        {0, 1081, 2341}, {780000, 450, 975}, {780000, 1081, 2341}, {780000, 2341, 1081}, {1, 10, 1000}};
+    for (const Case& c : cases) {
+        RenderQuality q;
+        q.maxPixels = c.maxPixels;
+        int w = 0, h = 0;
+        q.DrawnSize(c.width, c.height, w, h);
+        SCOPED_TRACE(std::to_string(c.maxPixels) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        EXPECT_GE(w, 1);
+        EXPECT_GE(h, 1);
+        EXPECT_LE(w, c.width);
+        EXPECT_LE(h, c.height);
+        if (c.maxPixels == 0 || c.width * c.height <= c.maxPixels) {
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(h, c.height);
+        } else if (c.maxPixels > 100) {
+            EXPECT_LE(w * h, c.maxPixels * 1.01);
+            EXPECT_GE(w * h, c.maxPixels * 0.98);
+            EXPECT_NEAR(static_cast<double>(w) / h, static_cast<double>(c.width) / c.height, 0.01);
+        }
+    }
+}
+
+// The software look draws the marbles' lighter sphere and glass once; the full look is unchanged.
+TEST_F(RendererTest, SoftwareQualityDrawsLighterMarblesAndGlassOnce) {
+    SceneObject& cam = engine->CreateObject("Camera");
+    cam.GetTransform().SetPosition({0, 0, -30});
+    cam.AddComponent<Camera>().ClearMode = CameraClear::Color;
+    for (int i = 0; i < 4; ++i)
+        Renderer("sphere", std::make_shared<Material>(Color{0.2f, 0.5f, 1, 1}, Shading::Glossy),
+                 {static_cast<float>(i), 0, 0});
+    Renderer("tube", std::make_shared<Material>(Color{1, 1, 1, 0.3f}, Shading::Glass), {0, 2, 0});
+    mw::Renderer& r = engine->GetModule<mw::Renderer>();
+    r.Settings().shadows = false;
+    const RenderStats full = r.BuildFrame(200, 400);
+    const RenderStats light = r.BuildFrame(200, 400, RenderQuality::Software());
+    EXPECT_EQ(full.drawCalls, 3);  // the marbles, the glass's inside and its near side
+    EXPECT_EQ(light.drawCalls, 2);
+    EXPECT_EQ(light.instances, full.instances);
+    const long tubeTriangles = static_cast<long>(Meshes::Get("tube")->indices.size() / 3);
+    EXPECT_LT((light.triangles - tubeTriangles) * 4, full.triangles - tubeTriangles);
+    EXPECT_EQ(r.BuildFrame(200, 400).triangles, full.triangles);
 }
 
 TEST_F(RendererTest, MaterialLoadsFromJsonWithSafeDefaults) {

@@ -13,6 +13,7 @@ uniform sampler2DShadow uShadowMap;
 uniform int uHasShadow;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
+uniform int uSoftShadows;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir[2];
 uniform vec3 uLightColor[2];
@@ -25,6 +26,8 @@ float ShadowFactor() {
     if (uHasShadow == 0 || vEmission.a < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    // One linear-filtered tap already blends four texels: enough where every tap costs CPU time.
+    if (uSoftShadows == 0) return mix(1.0 - uShadowStrength, 1.0, texture(uShadowMap, vec3(p.xy, p.z - 0.002)));
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
