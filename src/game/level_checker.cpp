@@ -24,6 +24,9 @@
 #include "platform/services/event_recorder.h"
 #include "platform/services/services.h"
 #include "puzzle/marbles/marble.h"
+#include "puzzle/props/auto_rotate.h"
+#include "puzzle/props/ping_pong_translate.h"
+#include "puzzle/props/reset_rigidbody_center.h"
 #include "puzzle/rules/kv_game_manager.h"
 #include "puzzle/spawners/emitter_button.h"
 
@@ -64,6 +67,18 @@ void TraceMarbles(Engine& engine, double t, std::ostream& out) {
         const char* state = m->OnCleaning() ? "lost" : m->OnStop() ? "settled" : m->Stopped() ? "caught" : "";
         out << " " << m->Owner().Name() << (*state ? "/" : "") << state << " (" << std::round(p.x * 10) / 10
             << ", " << std::round(p.y * 10) / 10 << ")";
+    }
+    // The props a marble moves, or that move a marble: where a lock gate stands and a mover is.
+    for (ResetRigidbodyCenter* g : engine.FindAll<ResetRigidbodyCenter>())
+        out << " " << g->Owner().Name() << (g->Locked() ? "/locked " : " ")
+            << std::round(g->GetTransform().LocalEulerAngles().z) << " deg";
+    for (AutoRotate* r : engine.FindAll<AutoRotate>())
+        out << " " << r->Owner().Name() << " " << std::round(r->GetTransform().LocalEulerAngles().z)
+            << " deg";
+    for (PingPongTranslate* m : engine.FindAll<PingPongTranslate>()) {
+        const glm::vec3 p = m->GetTransform().Position();
+        out << " " << m->Owner().Name() << " (" << std::round(p.x * 10) / 10 << ", "
+            << std::round(p.y * 10) / 10 << ")";
     }
     out << "\n";
 }

@@ -71,6 +71,21 @@ std::vector<SolutionPress> OwnSolution(const std::string& assetsDir, const std::
     return presses;
 }
 
+// "87 %", or "-" when not measured.
+std::string Percent(double share) {
+    if (share < 0) return "-";
+    std::ostringstream s;
+    s.precision(0);
+    s << std::fixed << share << " %";
+    return s.str();
+}
+
+// Won with no loss on the way: a collision or a stall shows the player the loss display even when
+// the last stop fills before it comes up, so such a run is no way through the level.
+bool PlaysClean(const LevelRun& run) {
+    return run.won && run.losses == 0;
+}
+
 bool WinsCheaper(const LevelRun& run, int designerMoves) {
     return run.won && run.moves < designerMoves;
 }
@@ -170,7 +185,7 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
         std::vector<SolutionPress> mash = own;
         for (std::size_t i = 0; i < mash.size(); ++i)
             mash[i].Time = kFirstPress + 0.15f * static_cast<float>(i);
-        probe.mashOrderWins = PlayLevel(assetsDir, scene, &mash, kSearchLimits).won;
+        probe.mashOrderWins = PlaysClean(PlayLevel(assetsDir, scene, &mash, kSearchLimits));
 
         std::map<MColors, int> perColour;
         for (const SolutionPress& p : own) ++perColour[p.Color];
@@ -180,18 +195,33 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
                 together.push_back({colour, kFirstPress + 0.15f * static_cast<float>(i)});
         std::stable_sort(together.begin(), together.end(),
                          [](const SolutionPress& a, const SolutionPress& b) { return a.Time < b.Time; });
-        probe.mashTogetherWins = PlayLevel(assetsDir, scene, &together, kSearchLimits).won;
+        probe.mashTogetherWins = PlaysClean(PlayLevel(assetsDir, scene, &together, kSearchLimits));
 
-        // The designer's timing with every colour order of the designer's length.
+        // Every colour order of the designer's length, at the designer's timing (the orders that
+        // win there are the difficulty figure), then at each gap of the grid as a steady pace
+        // (with those, the share that loses).
         const int n = static_cast<int>(own.size());
         if (n <= 10) {
             probe.winningOrders = 0;
-            for (unsigned colours = 0; colours < (1u << n); ++colours) {
-                std::vector<SolutionPress> order = own;
-                for (int i = 0; i < n; ++i)
-                    order[i].Color = (colours >> i) & 1u ? MColors::Yellow : MColors::Blue;
-                const LevelRun run = PlayLevel(assetsDir, scene, &order, kSearchLimits);
-                if (run.won && run.score == 3) ++probe.winningOrders;
+            std::vector<std::vector<float>> timings(1 + kSearchGaps.size(), std::vector<float>(own.size()));
+            for (int i = 0; i < n; ++i) {
+                timings[0][i] = own[i].Time;
+                for (std::size_t g = 0; g < kSearchGaps.size(); ++g)
+                    timings[g + 1][i] = kFirstPress + kSearchGaps[g] * static_cast<float>(i);
+            }
+            for (std::size_t t = 0; t < timings.size(); ++t) {
+                for (unsigned colours = 0; colours < (1u << n); ++colours) {
+                    std::vector<SolutionPress> order = own;
+                    for (int i = 0; i < n; ++i) {
+                        order[i].Color = (colours >> i) & 1u ? MColors::Yellow : MColors::Blue;
+                        order[i].Time = timings[t][i];
+                    }
+                    const LevelRun run = PlayLevel(assetsDir, scene, &order, kSearchLimits);
+                    const bool wins = PlaysClean(run) && run.score == 3;
+                    if (t == 0 && wins) ++probe.winningOrders;
+                    ++probe.designerLengthTried;
+                    if (!wins) ++probe.designerLengthLost;
+                }
             }
         }
     }
@@ -219,6 +249,8 @@ json ProbeToJson(const LevelProbe& p) {
             {"mashOrderWins", p.mashOrderWins},
             {"mashTogetherWins", p.mashTogetherWins},
             {"winningOrders", p.winningOrders},
+            {"designerLengthTried", p.designerLengthTried},
+            {"designerLengthLost", p.designerLengthLost},
             {"mechanics", p.mechanics}};
 }
 
@@ -244,6 +276,8 @@ LevelProbe ProbeFromJson(const json& j) {
     p.mashOrderWins = j.value("mashOrderWins", false);
     p.mashTogetherWins = j.value("mashTogetherWins", false);
     p.winningOrders = j.value("winningOrders", -1);
+    p.designerLengthTried = j.value("designerLengthTried", 0);
+    p.designerLengthLost = j.value("designerLengthLost", 0);
     p.mechanics = j.value("mechanics", std::vector<std::string>{});
     return p;
 }
@@ -263,7 +297,8 @@ void WriteProbeLines(const LevelProbe& p, std::ostream& out) {
         out << "CHEAPER " << p.scene << ": won in fewer than " << s.moves << " moves with " << win << "\n";
     if (p.searched)
         out << "SEARCH " << p.scene << ": " << p.sequencesTried << " sequences, " << p.winningOrders
-            << " winning order(s) of " << s.moves << ", mashing in order "
+            << " winning order(s) of " << s.moves << ", " << p.designerLengthLost << " of "
+            << p.designerLengthTried << " sequences of that length lose, mashing in order "
             << (p.mashOrderWins ? "wins" : "loses") << ", both at once "
             << (p.mashTogetherWins ? "wins" : "loses") << "\n";
 }
@@ -274,10 +309,13 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         << "Written by `marbleway --check-levels --search --report docs/levels-report.md` (see "
            "docs/levels.md).\n"
         << "*Orders*: colour orders of the solution's length that win with three stars at the solution's\n"
-        << "timing (fewer is harder). *Mash*: whether pressing the solution's colours 0.15 s apart (order)\n"
-        << "or every colour at once (both) wins.\n\n"
-        << "| Level | Mechanics | Presses | Stars | Orders | Seconds | Mash: order | Mash: both | Check |\n"
-        << "|---|---|---|---|---|---|---|---|---|\n";
+        << "timing (fewer is harder). *Loses*: the share of the sequences of the solution's length that do\n"
+        << "not win with three stars, every colour order at the solution's timing and at each gap of the\n"
+        << "search grid as a steady pace (higher is harder). *Mash*: whether pressing the solution's\n"
+        << "colours 0.15 s apart (order) or every colour at once (both) wins.\n\n"
+        << "| Level | Mechanics | Presses | Stars | Orders | Loses | Seconds | Mash: order | Mash: both "
+           "| Check |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const LevelProbe& p : probes) {
         std::string mechanics;
         for (const std::string& m : p.mechanics) mechanics += (mechanics.empty() ? "" : ", ") + m;
@@ -286,19 +324,22 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         seconds << std::fixed << p.solution.gameSeconds;
         out << "| " << p.scene << " | " << (mechanics.empty() ? "stops" : mechanics) << " | "
             << p.solution.moves << " | " << p.solution.score << " | "
-            << (p.winningOrders < 0 ? "-" : std::to_string(p.winningOrders)) << " | " << seconds.str()
-            << " | " << (p.searched ? (p.mashOrderWins ? "wins" : "no") : "-") << " | "
+            << (p.winningOrders < 0 ? "-" : std::to_string(p.winningOrders)) << " | "
+            << Percent(p.LosingShare()) << " | " << seconds.str() << " | "
+            << (p.searched ? (p.mashOrderWins ? "wins" : "no") : "-") << " | "
             << (p.searched ? (p.mashTogetherWins ? "wins" : "no") : "-") << " | "
             << (p.Passed() ? "pass" : "FAIL") << " |\n";
     }
     if (worlds.empty()) return;
     out << "\n## By world\n\n"
         << "The worlds as the first pipeline meets them, ten levels a world. *Orders*: the mean of the\n"
-        << "levels' winning orders (1 is the designer's alone). *Mash loses*: levels where neither way of\n"
-        << "mashing wins.\n\n"
-        << "| World | Levels | Presses | Orders | Mash loses |\n|---|---|---|---|---|\n";
+        << "levels' winning orders (1 is the designer's alone). *Loses*: the mean of the levels' losing\n"
+        << "shares; it should rise from world to world. *Mash loses*: levels where neither way of mashing\n"
+        << "wins.\n\n"
+        << "| World | Levels | Presses | Orders | Loses | Mash loses |\n|---|---|---|---|---|---|\n";
     for (std::size_t w = 0; w < worlds.size(); ++w) {
-        int levels = 0, searched = 0, orders = 0, moves = 0, mashLoses = 0;
+        int levels = 0, searched = 0, orders = 0, moves = 0, mashLoses = 0, shared = 0;
+        double losing = 0;
         for (const std::string& scene : worlds[w]) {
             const auto it = std::find_if(probes.begin(), probes.end(),
                                          [&](const LevelProbe& p) { return p.scene == scene; });
@@ -308,6 +349,10 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
             if (!it->searched || it->winningOrders < 0) continue;
             ++searched;
             orders += it->winningOrders;
+            if (it->LosingShare() >= 0) {
+                losing += it->LosingShare();
+                ++shared;
+            }
             if (!it->mashOrderWins && !it->mashTogetherWins) ++mashLoses;
         }
         std::ostringstream row;
@@ -315,10 +360,10 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         row << std::fixed << "| " << (w + 1) << " | " << levels << " | "
             << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
         if (searched)
-            row << static_cast<double>(orders) / searched << " | " << mashLoses << " of " << searched
-                << " |\n";
+            row << static_cast<double>(orders) / searched << " | " << Percent(shared ? losing / shared : -1.0)
+                << " | " << mashLoses << " of " << searched << " |\n";
         else
-            row << "- | - |\n";
+            row << "- | - | - |\n";
         out << row.str();
     }
 }

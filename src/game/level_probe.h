@@ -30,9 +30,17 @@ struct LevelProbe {
     bool mashOrderWins = false;            // the designer's colours, 0.15 s apart
     bool mashTogetherWins = false;         // every colour at once, again every 0.15 s
     int winningOrders = -1;                // colour orders of the designer's length won with 3 stars
+    // Every colour order of the designer's length, at the designer's timing and at each gap of the
+    // search grid as a steady pace: how many were played and how many did not win with 3 stars.
+    int designerLengthTried = 0;
+    int designerLengthLost = 0;
     std::vector<std::string> mechanics;
 
     bool Passed() const { return solution.Passed() && seedProblems.empty() && cheaperWins.empty(); }
+    // The share of those sequences that lose, in %: it rises with difficulty (-1: not measured).
+    double LosingShare() const {
+        return designerLengthTried > 0 ? 100.0 * designerLengthLost / designerLengthTried : -1.0;
+    }
 };
 
 // The gaps tried between one press and the next in the cheaper-win search, in seconds.
@@ -61,7 +69,8 @@ LevelProbe ProbeFromJson(const nlohmann::json& j);
 // The lines a probe adds to the checker's output: PASS/FAIL, seeds, cheaper wins, mashing.
 void WriteProbeLines(const LevelProbe& probe, std::ostream& out);
 
-// The designer's table: level, mechanics, presses, stars, winning orders, seconds of play, mashing.
+// The designer's table: level, mechanics, presses, stars, winning orders, the losing share, seconds of
+// play, mashing.
 // `worlds`: the scenes of each world in the order a player meets them, for the table by world.
 void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
                  const std::vector<std::vector<std::string>>& worlds = {});

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "game/level_probe.h"
 #include "support/engine_fixture.h"
 #include "support/executable_runner.h"
 
@@ -81,7 +83,34 @@ TEST(LevelCheckerTest, OneLevelIsSearchedAndReported) {
     EXPECT_TRUE(probe["cheaperWins"].empty());
     EXPECT_TRUE(probe["mashOrderWins"]);
     EXPECT_GE(probe["winningOrders"].get<int>(), 1) << "the designer's own order wins";
+    EXPECT_EQ(probe["designerLengthTried"], 4 * 6) << "four orders at its timing and five steady paces";
+    EXPECT_LE(probe["designerLengthLost"].get<int>(), 4 * 6 - probe["winningOrders"].get<int>());
     EXPECT_NE(out.out.find("1 passed, 0 failed, 0 cheaper win(s)"), std::string::npos) << out.out;
+}
+
+// The losing share is the figure that rises with difficulty: per level, and as a mean by world over
+// the levels measured (a level searched without it counts in neither).
+TEST(LevelCheckerTest, TheReportShowsTheLosingShareByLevelAndByWorld) {
+    auto probe = [](const std::string& scene, int tried, int lost) {
+        game::LevelProbe p;
+        p.scene = scene;
+        p.solution.won = true;
+        p.solution.score = 3;
+        p.solution.moves = 2;
+        p.searched = true;
+        p.winningOrders = 1;
+        p.designerLengthTried = tried;
+        p.designerLengthLost = lost;
+        return p;
+    };
+    const std::vector<game::LevelProbe> probes = {probe("scenes/a", 24, 18), probe("scenes/b", 24, 6),
+                                                  probe("scenes/c", 0, 0)};
+    std::ostringstream out;
+    game::WriteReport(probes, out, {{"scenes/a", "scenes/b", "scenes/c"}});
+    const std::string report = out.str();
+    EXPECT_NE(report.find("| scenes/a | stops | 2 | 3 | 1 | 75 % |"), std::string::npos) << report;
+    EXPECT_NE(report.find("| scenes/c | stops | 2 | 3 | 1 | - |"), std::string::npos) << report;
+    EXPECT_NE(report.find("| 1 | 3 | 2.0 | 1.0 | 50 % | 3 of 3 |"), std::string::npos) << report;
 }
 
 // A replay of a level's solution plays the same frames to the same end every time; a file that is

@@ -298,6 +298,42 @@ class Shaft:
 switch_entry = switch
 
 
+def feed(color, x, name=None, funnel_name=None):
+    """One spawner over its own funnel: a board split into halves that each colour fills alone."""
+    return [spawner(color, x, name=name), funnel(x, name=funnel_name or f"Funnel{color}")]
+
+
+def lay_bridge(entries, stop_name, bridge_name):
+    """The stop of that name (made by a branch) shows the bridge once filled."""
+    for e in entries:
+        if e.get("name") == stop_name:
+            ms = e.setdefault("overrides", {}).setdefault("", {}).setdefault("MarbleStop", {})
+            ms["_haveBridge"] = True
+            ms["_bridge"] = {"ref": bridge_name}
+    return entries
+
+
+def cross(name, source, target, floor_y, angle):
+    """A sloping tube from the shaft `source` over to the shaft `target`, open at both ends: it opens
+    a gap in both shafts' walls. Returns its walls and glass; the switch into it is the caller's."""
+    side = -1 if target.x < source.x else 1
+    a = math.radians(angle)
+    start, end = source.x + side * HALF, target.x - side * HALF
+    drop = abs(start - end) * math.tan(a)
+    h = 2 * HALF / math.cos(a)
+    source.gaps[side].append((floor_y, floor_y + h))
+    target.gaps[-side].append((floor_y - drop, floor_y - drop + h))
+    mid = h / 2
+    return [wall_between(f"{name}_U", (start, floor_y + h), (end, floor_y + h - drop)),
+            wall_between(f"{name}_D", (start, floor_y), (end, floor_y - drop)),
+            glass(f"{name}_G", (start, floor_y + mid), (end, floor_y + mid - drop))]
+
+
+def top(x, order=("Blue", "Yellow")):
+    """Two spawners over one funnel at x, in button order left to right."""
+    return [spawner(order[0], x - 1.9), spawner(order[1], x + 1.9), funnel(x)]
+
+
 def mirror(entries):
     """The same pieces reflected left to right: positions, turns, switch directions, push forces."""
     import copy

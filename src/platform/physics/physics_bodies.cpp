@@ -122,6 +122,9 @@ void PhysicsWorld::Impl::ApplyBodyMode(RigidBody& rb) {
         body.setAngularVelocity(btVector3(0, 0, 0));
         body.setLinearFactor(btVector3(1, 1, 1));
         body.setAngularFactor(btVector3(1, 1, 1));
+        // The solver turns a body by its world inverse inertia, which Bullet keeps until asked again:
+        // left from a dynamic past, it lets contacts spin this body and pass through it.
+        body.updateInertiaTensor();
     } else {
         body.setCollisionFlags(flags);
         if (modeChanged && wasBulletKinematic) {

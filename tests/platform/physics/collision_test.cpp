@@ -102,6 +102,29 @@ TEST_F(CollisionTest, WhichPairsCollide) {
     EXPECT_EQ(Count("k:Hit:Wall"), 0u);
 }
 
+// A plank that turned freely and was then made kinematic (a part locking into place) is as solid as
+// one made kinematic from the start: a marble dropped on it off its centre lands and stays on it.
+TEST_F(CollisionTest, ABodyMadeKinematicAfterMovingStillStopsWhatHitsIt) {
+    World().SetGravity({0, -9.81f, 0});
+    for (const bool fromStart : {true, false}) {
+        SceneObject& plank =
+            Box(fromStart ? "Fixed" : "Locked", {fromStart ? -20.0f : 20.0f, 0, 0}, {4, 0.4f, 2});
+        RigidBody& rb = plank.AddComponent<RigidBody>();
+        rb.SetUseGravity(false);
+        if (fromStart) rb.SetKinematic(true);
+        Frames(2);
+        if (!fromStart) {
+            rb.SetAngularVelocity({0, 0, 1});
+            Frames(5);
+            rb.SetKinematic(true);
+        }
+        const float x = plank.GetTransform().Position().x + 1.5f;
+        SceneObject& m = Marble(fromStart ? "OnFixed" : "OnLocked", {x, 2, 0});
+        Frames(90);
+        EXPECT_GT(m.GetTransform().Position().y, 0) << plank.Name();
+    }
+}
+
 // Several colliders on one body act as one shape; a contact names the child that was touched.
 TEST_F(CollisionTest, CompoundBodyReportsTheChildColliderHit) {
     SceneObject& dumbbell = Marble("Dumbbell", {0, 0, 0}, 0.25f);

@@ -1,0 +1,134 @@
+"""Levels 27 to 38 and bonus_07: python3 tools/levels/world3.py [level_27 ...] writes their scenes."""
+
+import os
+import sys
+from pathlib import Path
+
+import levelkit as K
+
+# Scratch copies of the assets (to try a level while the suite runs on the real ones).
+if os.environ.get("LEVEL_ASSETS"):
+    K.ASSETS = Path(os.environ["LEVEL_ASSETS"])
+
+LEVELS = {}
+
+
+def level(fn):
+    LEVELS[fn.__name__] = fn
+    return fn
+
+
+def drop(name, color, x, bottom, top=1.85, spawner_y=6.0):
+    """A spawner over its own straight tube, open at the bottom."""
+    return [K.spawner(color, x, spawner_y), *K.Shaft(name, x, top, bottom).entries(cap=False)]
+
+
+def gate(pos, start, rest, length=5.6, name="Gate", mass=0.5, drag=2.0, thick=0.8):
+    """A lock gate: a plank `length` long on a pin at `pos`, turned `start` degrees, locking at `rest`."""
+    L = K.r4(length)
+    return K.prop("lock_gate", pos, name, angle=start, overrides={
+        "": {"ResetRigidbodyCenter": {"FocusedRotation": [0, 0, rest]},
+             "RigidBody": {"Mass": mass, "AngularDrag": drag},
+             "BoxCollider": {"Size": [L, thick, 2], "Friction": 0.0}},
+        "Plank": {"scale": [L, thick, 2]}})
+
+
+@level
+def level_27():
+    # The lock gate stands upright beside the blue's drop until a yellow knocks it over; locked, it
+    # slopes right under the blue tube and sends every later marble to the right.
+    py = -1.0
+    yellow, _, _ = K.tube("RampY", [(5.6, 4.8), (5.6, 3.6), (1.8, 1.7)], cap=False)
+    return [K.frame(),
+            K.spawner("Blue", -1.9, 6.0), *K.Shaft("DropB", -1.9, 4.8, py + 3.7).entries(cap=False),
+            K.spawner("Yellow", 5.6, 6.0), *yellow,
+            gate((0, py), 80, 155, length=6.4),
+            K.wall_between("GuardR", (7.0, py + 2.5), (7.0, py - 3.4)),
+            K.funnel(-4.0, py - 6.5, "FunnelL"), K.funnel(4.0, py - 6.5, "FunnelR"),
+            *K.Shaft("Left", -4.0, py - 6.5, -11.25).entries(), *K.Shaft("Right", 4.0, py - 6.5, -11.25).entries(),
+            *K.chain(["Blue"], (-4.0, -10.15), (0, -1), "LeftStop"),
+            *K.chain(["Yellow", "Blue"], (4.0, -10.15), (0, -1), "RightStop"),
+            K.solution("B1.0 Y2.6 B4.2")]
+
+
+def mover(pos, target, name="Mover", angle=0, out=2.4, back=2.4, length=3.0):
+    """A mover plank `length` long that holds at `pos` for `back` seconds, slides to `target` in
+    `out` and comes back in `back` (game seconds)."""
+    L = K.r4(length)
+    return K.prop("mover", pos, name, angle=angle, overrides={
+        "": {"PingPongTranslate": {"targetLocalPosition": [K.r4(target[0]), K.r4(target[1]), 0],
+                                   "firstMovementDuration": out, "secondMovementDuration": back},
+             "BoxCollider": {"Size": [L, 0.5, 2], "Friction": 0.0}},
+        "Plank": {"scale": [L, 0.5, 2]}})
+
+
+def top(x, order=("Blue", "Yellow")):
+    """Two spawners over a funnel at x, in button order left to right."""
+    return [K.spawner(order[0], x - 1.9), K.spawner(order[1], x + 1.9), K.funnel(x)]
+
+
+@level
+def level_28():
+    # A mover slides a ramp under the shaft and away again: on the ramp a marble goes right, with the
+    # ramp away it falls straight into the pit. Watch the ramp before you press.
+    x = -1.5
+    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -1.2).entries(cap=False),
+            mover((x, -3.4), (-6.0, -3.4), angle=-25, length=3.6),
+            *K.Shaft("Pit", x, -5.6, -11.25).entries(), K.stop("Yellow", (x, -10.15), "Pit"),
+            K.funnel(3.2, -8.2, "FunnelR"), *K.Shaft("Right", 3.2, -8.2, -11.25).entries(),
+            *K.chain(["Blue", "Yellow"], (3.2, -10.15), (0, -1), "RightStop"),
+            K.solution("B2.3 Y4.2 Y5.9")]
+
+
+def rotator(pos, name="Rotator", speed=20, length=5.0, angle=0):
+    """A blade `length` long turning `speed` degrees a second counter-clockwise about its hub."""
+    L = K.r4(length)
+    return K.prop("rotator", pos, name, angle=angle, overrides={
+        "": {"AutoRotate": {"speed": [0, 0, speed]}, "BoxCollider": {"Size": [L, 0.5, 2], "Friction": 0.0}},
+        "Blade": {"scale": [L, 0.5, 2]}})
+
+
+@level
+def level_29():
+    # The blade turns under the funnel: a marble that lands while the arm under it slopes to the left
+    # rides down past the hub and off the far end; at any other moment it ends in the pit. Nothing
+    # stands within reach of the blade's tips, so it never pinches a marble against a wall.
+    hub, x = (0.0, -2.5), 1.0
+    lx, px, peak = -4.5, 2.3, (-0.5, -6.45)
+    return [K.frame(), *top(x), rotator(hub, length=4.0),
+            K.wall_between("LeftOuter", (-7.2, -4.0), (lx - K.HALF, -9.2)),
+            K.wall_between("LeftInner", peak, (lx + K.HALF, -9.2)),
+            K.wall_between("PitInner", peak, (px - K.HALF, -9.2)),
+            K.wall_between("PitOuter", (6.2, -4.6), (px + K.HALF, -9.2)),
+            *K.Shaft("Left", lx, -9.2, -11.25).entries(), K.stop("Blue", (lx, -10.15), "LeftStop"),
+            *K.Shaft("Pit", px, -9.2, -11.25).entries(),
+            *K.chain(["Yellow", "Blue"], (px, -10.15), (0, -1), "Pit"),
+            K.solution("Y1.75 B4.1 B7.0")]
+
+
+@level
+def level_30():
+    # The first yellow fills the left pit, whose push sends the waiting yellow down the ramp to knock
+    # the gate over: a blue sent at once still gets past to the left, every later marble goes right.
+    py, x = -2.2, -2.3
+    ramp, _, _ = K.tube("Ramp", [(5.6, py + 9.0), (5.6, py + 4.6), (1.8, py + 2.7)], cap=False)
+    board = [*top(x), *K.Shaft("Drop", x, 1.85, py + 3.7).entries(cap=False), *ramp,
+            K.wall("RampCap", (5.6, py + 9.0), 2.9, 90),
+            K.resting("Yellow", (5.6, py + 8.2), "Waiting", wait_for_push=True),
+            gate((0, py), 85, 155, length=6.4, drag=0.5),
+            K.wall_between("GuardR", (7.0, py + 2.5), (7.0, py - 3.4)),
+            K.funnel(-4.0, py - 6.5, "FunnelL"), K.funnel(4.0, py - 6.5, "FunnelR"),
+            *K.Shaft("Left", -4.0, py - 6.5, -11.25).entries(), *K.Shaft("Right", 4.0, py - 6.5, -11.25).entries(),
+            K.pusher("Yellow", (-4.0, -10.15), "LeftPit", "Waiting", force=(0, -2, 0)),
+            K.stop("Blue", (-4.0, -8.15), "LeftStop1", nxt="LeftPit"),
+            *K.chain(["Yellow", "Blue"], (4.0, -10.15), (0, -1), "RightStop")]
+    return [K.frame(), *board, K.solution("Y1.0 B1.8 B4.6")]
+
+
+def main(names):
+    for n in names or sorted(LEVELS):
+        print(K.write(f"scenes/{n}", LEVELS[n]()))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,160 @@
+"""The summit's levels (51 to 63): python3 tools/levels/world6.py [level_51 ...] writes their scenes.
+
+These close the game, so each one asks for an order the player has to work out from two or three
+pieces acting on one another; the markers read from the bottom up never win.
+"""
+
+import sys
+
+import levelkit as K
+
+LEVELS = {}
+
+
+def level(fn):
+    LEVELS[fn.__name__] = fn
+    return fn
+
+
+def high_top(x, y, order=("Blue", "Yellow")):
+    """Two spawners raised to y over their funnel, for boards that need the room below."""
+    return [K.spawner(order[0], x - 1.9, y), K.spawner(order[1], x + 1.9, y), K.funnel(x, y - 4.35)]
+
+
+@level
+def level_51():
+    # The far marble can only be woken from the pit, and the left branch stays shut until it lands.
+    x, sx = 0.9, 5.3
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Left", -1, -4.2, 50, 4.4, ["Blue", "Yellow"], switch={"if_active": "SideStop", "y": -3.2})
+    side = K.Shaft("Side", sx, 3.4, -10.25)
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *side.entries(),
+            K.resting("Blue", (sx, 2.2), "Waiting", wait_for_push=True),
+            K.pusher("Yellow", (x, -9.15), "Pit", "Waiting", force=(0, -2, 0)),
+            K.bumper((sx, -7.95), "SideBumper"),
+            K.stop("Blue", (sx, -9.15), "SideStop"),
+            K.solution("Y1.0 B4.2 Y5.8")]
+
+
+@level
+def level_52():
+    # The ride carries only three; the pocket opens once the catch's second stop is filled and shuts
+    # again as soon as it holds a marble, so exactly one marble can go there, and only then.
+    x = -3.9
+    drop = K.Shaft("Drop", x, 3.35, -0.2)
+    drop.branch("Pocket", -1, 0.2, 50, 3.0, ["Yellow"],
+                switch={"if_active": "Stop1", "if_unactive": "PocketStop0", "y": 1.2})
+    catch = K.Shaft("Catch", 4.1, -4.0, -11.25)
+    return [K.frame(), *high_top(x, 7.5), *drop.entries(cap=False),
+            K.prop("ride_start", (x, -1.2), "Ride"),
+            K.funnel(4.1, -4.0, "CatchFunnel", wide=True), *catch.entries(),
+            *K.chain(["Blue", "Yellow", "Blue"], (4.1, -10.15), (0, -1), "Stop"),
+            K.solution("B1.0 Y2.8 Y5.3 B7.0")]
+
+
+@level
+def level_53():
+    # Each colour has its own tower, and each tower's arm is opened or shut by the other's stops: the
+    # blue arm closes for good once the yellow pit is filled, the yellow arm opens only on a full blue arm.
+    left = K.Shaft("BlueTower", -3.6, 1.85, -10.25)
+    left.branch("BlueArm", 1, -2.4, 50, 4.0, ["Blue", "Blue"],
+                switch={"only": "Blue", "if_unactive": "YellowPit", "y": -1.6})
+    right = K.Shaft("YellowTower", 3.6, 1.85, -10.25)
+    right.branch("YellowArm", -1, -6.6, 50, 4.0, ["Yellow"],
+                 switch={"if_active": "BlueArmStop1", "if_unactive": "YellowArmStop0", "y": -5.6})
+    return [K.frame(lose_on_collision=False), K.spawner("Blue", -4.9), K.funnel(-3.6, name="BlueFunnel"),
+            K.spawner("Yellow", 4.9), K.funnel(3.6, name="YellowFunnel"),
+            K.wall_between("Divider", (0, 1.0), (0, 7.0)), *left.entries(), *right.entries(),
+            K.resting("Yellow", (-3.6, 0.2), "Resting"),
+            K.stop("Yellow", (-3.6, -9.15), "BluePit"),
+            K.stop("Yellow", (3.6, -9.15), "YellowPit"),
+            K.solution("B1.0 B2.8 Y4.6 Y6.4")]
+
+
+@level
+def level_54():
+    # The first yellow turns into the high pocket, and the pocket lays the bridge into the long branch:
+    # the pit below has to be filled before that, or it can never be reached again.
+    x = 0.6
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Pocket", -1, -2.0, 50, 3.4, ["Yellow"],
+             switch={"only": "Yellow", "if_unactive": "PocketStop0", "y": -1.0})
+    s.branch("Long", 1, -6.9, 35, 5.4, ["Blue", "Yellow"], bridge_pit="PocketStop0")
+    return [K.frame(), *K.top(x), *K.lay_bridge(s.entries(), "PocketStop0", "LongBridge"),
+            K.stop("Blue", (x, -9.15), "Pit"),
+            K.solution("B1.0 Y2.6 B4.4 Y6.0")]
+
+
+@level
+def level_55():
+    # A relay: the pit wakes the left tube's blue, whose landing wakes the right tube's yellow; the
+    # right arm opens only at the end of it, and the low left arm only once the right arm is filled.
+    x, lx, rx = -0.3, -6.0, 5.6
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Right", 1, -3.4, 50, 3.2, ["Blue"], switch={"only": "Blue", "if_active": "RightTubeStop", "y": -2.4})
+    s.branch("Left", -1, -7.2, 50, 2.8, ["Yellow"], switch={"if_active": "RightStop0", "y": -6.2})
+    lt = K.Shaft("LeftTube", lx, 3.4, -10.25)
+    rt = K.Shaft("RightTube", rx, 3.4, -10.25)
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
+            K.resting("Blue", (lx, 2.2), "LeftWaiting", wait_for_push=True),
+            K.resting("Yellow", (rx, 2.2), "RightWaiting", wait_for_push=True),
+            K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0)),
+            K.pusher("Blue", (lx, -9.15), "LeftTubeStop", "RightWaiting", force=(0, -2, 0)),
+            K.bumper((rx, -7.95), "RightBumper"),
+            K.stop("Yellow", (rx, -9.15), "RightTubeStop"),
+            K.solution("Y1.0 B5.6 Y7.2")]
+
+
+@level
+def level_56():
+    # The ride throws into a shaft whose yellow pit lays a bridge; up at the drop, a pocket takes one
+    # blue, and only once that pit is filled.
+    x, cx = -3.9, 4.1
+    drop = K.Shaft("Drop", x, 3.35, -0.2)
+    drop.branch("Pocket", -1, 0.2, 50, 3.0, ["Blue"],
+                switch={"only": "Blue", "if_active": "Pit", "if_unactive": "PocketStop0", "y": 1.2})
+    catch = K.Shaft("Catch", cx, -4.0, -11.25)
+    catch.branch("Left", -1, -9.0, 35, 4.2, ["Blue", "Yellow"], bridge_pit="Pit")
+    return [K.frame(), *high_top(x, 7.5, ("Yellow", "Blue")), *drop.entries(cap=False),
+            K.prop("ride_start", (x, -1.2), "Ride"),
+            K.funnel(cx, -4.0, "CatchFunnel", wide=True), *catch.entries(),
+            K.stop("Yellow", (cx, -10.15), "Pit", bridge="LeftBridge"),
+            K.solution("Y1.0 B4.4 B6.2 Y8.0")]
+
+
+@level
+def level_57():
+    # Three arms, each waiting on another: the high one on the pit, the middle one on the bridge's
+    # arm under it, and that arm opens only when the pit is filled.
+    x = 0.9
+    s = K.Shaft("Main", x, 1.85, -11.25)
+    s.branch("High", -1, -1.8, 50, 3.0, ["Yellow"],
+             switch={"only": "Yellow", "if_active": "Pit", "if_unactive": "HighStop0", "y": -0.8})
+    s.branch("Mid", 1, -5.7, 50, 3.2, ["Blue"],
+             switch={"only": "Blue", "if_active": "LowStop0", "if_unactive": "MidStop0", "y": -4.7})
+    s.branch("Low", -1, -8.6, 30, 4.6, ["Yellow"], bridge_pit="Pit")
+    return [K.frame(), *K.top(x), *s.entries(), K.stop("Blue", (x, -10.15), "Pit", bridge="LowBridge"),
+            K.solution("B1.0 Y2.8 Y4.4 B6.0")]
+
+
+@level
+def level_58():
+    # A fan of three arms on one side, bridged from the bottom up: the pit's bridge leads into the low
+    # arm, the low arm's into the middle one; the top pocket takes blues only while the pit is empty.
+    x = -1.9
+    s = K.Shaft("Main", x, 1.85, -11.25)
+    s.branch("Pocket", 1, -1.8, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_unactive": "Pit", "y": -0.8})
+    s.branch("Mid", 1, -5.9, 35, 3.8, ["Yellow"], bridge_pit="LowStop0")
+    s.branch("Low", 1, -9.0, 35, 3.8, ["Blue"], bridge_pit="Pit")
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
+            K.stop("Yellow", (x, -10.15), "Pit", bridge="LowBridge"),
+            K.solution("B1.0 Y2.6 B4.2 Y5.8")]
+
+
+def main(names):
+    for n in names or sorted(LEVELS):
+        print(K.write(f"scenes/{n}", LEVELS[n]()))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
