@@ -7,7 +7,6 @@ pieces acting on one another; the markers read from the bottom up never win.
 import sys
 
 import levelkit as K
-from world2 import elbow_right, top
 
 LEVELS = {}
 
@@ -29,7 +28,7 @@ def level_51():
     s = K.Shaft("Main", x, 1.85, -10.25)
     s.branch("Left", -1, -4.2, 50, 4.4, ["Blue", "Yellow"], switch={"if_active": "SideStop", "y": -3.2})
     side = K.Shaft("Side", sx, 3.4, -10.25)
-    return [K.frame(), *top(x, ("Yellow", "Blue")), *s.entries(), *side.entries(),
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *side.entries(),
             K.resting("Blue", (sx, 2.2), "Waiting", wait_for_push=True),
             K.pusher("Yellow", (x, -9.15), "Pit", "Waiting", force=(0, -2, 0)),
             K.bumper((sx, -7.95), "SideBumper"),
@@ -72,16 +71,6 @@ def level_53():
             K.solution("B1.0 B2.8 Y4.6 Y6.4")]
 
 
-def lay_bridge(entries, stop_name, bridge_name):
-    """Gives the stop called stop_name the bridge bridge_name: it appears once the stop is filled."""
-    for e in entries:
-        if e.get("name") == stop_name:
-            ms = e.setdefault("overrides", {}).setdefault("", {}).setdefault("MarbleStop", {})
-            ms["_haveBridge"] = True
-            ms["_bridge"] = {"ref": bridge_name}
-    return entries
-
-
 @level
 def level_54():
     # The first yellow turns into the high pocket, and the pocket lays the bridge into the long branch:
@@ -91,7 +80,7 @@ def level_54():
     s.branch("Pocket", -1, -2.0, 50, 3.4, ["Yellow"],
              switch={"only": "Yellow", "if_unactive": "PocketStop0", "y": -1.0})
     s.branch("Long", 1, -6.9, 35, 5.4, ["Blue", "Yellow"], bridge_pit="PocketStop0")
-    return [K.frame(), *top(x), *lay_bridge(s.entries(), "PocketStop0", "LongBridge"),
+    return [K.frame(), *K.top(x), *K.lay_bridge(s.entries(), "PocketStop0", "LongBridge"),
             K.stop("Blue", (x, -9.15), "Pit"),
             K.solution("B1.0 Y2.6 B4.4 Y6.0")]
 
@@ -106,7 +95,7 @@ def level_55():
     s.branch("Left", -1, -7.2, 50, 2.8, ["Yellow"], switch={"if_active": "RightStop0", "y": -6.2})
     lt = K.Shaft("LeftTube", lx, 3.4, -10.25)
     rt = K.Shaft("RightTube", rx, 3.4, -10.25)
-    return [K.frame(), *top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
             K.resting("Blue", (lx, 2.2), "LeftWaiting", wait_for_push=True),
             K.resting("Yellow", (rx, 2.2), "RightWaiting", wait_for_push=True),
             K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0)),
@@ -114,6 +103,52 @@ def level_55():
             K.bumper((rx, -7.95), "RightBumper"),
             K.stop("Yellow", (rx, -9.15), "RightTubeStop"),
             K.solution("Y1.0 B5.6 Y7.2")]
+
+
+@level
+def level_56():
+    # The ride throws into a shaft whose yellow pit lays a bridge; up at the drop, a pocket takes one
+    # blue, and only once that pit is filled.
+    x, cx = -3.9, 4.1
+    drop = K.Shaft("Drop", x, 3.35, -0.2)
+    drop.branch("Pocket", -1, 0.2, 50, 3.0, ["Blue"],
+                switch={"only": "Blue", "if_active": "Pit", "if_unactive": "PocketStop0", "y": 1.2})
+    catch = K.Shaft("Catch", cx, -4.0, -11.25)
+    catch.branch("Left", -1, -9.0, 35, 4.2, ["Blue", "Yellow"], bridge_pit="Pit")
+    return [K.frame(), *high_top(x, 7.5, ("Yellow", "Blue")), *drop.entries(cap=False),
+            K.prop("ride_start", (x, -1.2), "Ride"),
+            K.funnel(cx, -4.0, "CatchFunnel", wide=True), *catch.entries(),
+            K.stop("Yellow", (cx, -10.15), "Pit", bridge="LeftBridge"),
+            K.solution("Y1.0 B4.4 B6.2 Y8.0")]
+
+
+@level
+def level_57():
+    # Three arms, each waiting on another: the high one on the pit, the middle one on the bridge's
+    # arm under it, and that arm opens only when the pit is filled.
+    x = 0.9
+    s = K.Shaft("Main", x, 1.85, -11.25)
+    s.branch("High", -1, -1.8, 50, 3.0, ["Yellow"],
+             switch={"only": "Yellow", "if_active": "Pit", "if_unactive": "HighStop0", "y": -0.8})
+    s.branch("Mid", 1, -5.7, 50, 3.2, ["Blue"],
+             switch={"only": "Blue", "if_active": "LowStop0", "if_unactive": "MidStop0", "y": -4.7})
+    s.branch("Low", -1, -8.6, 30, 4.6, ["Yellow"], bridge_pit="Pit")
+    return [K.frame(), *K.top(x), *s.entries(), K.stop("Blue", (x, -10.15), "Pit", bridge="LowBridge"),
+            K.solution("B1.0 Y2.8 Y4.4 B6.0")]
+
+
+@level
+def level_58():
+    # A fan of three arms on one side, bridged from the bottom up: the pit's bridge leads into the low
+    # arm, the low arm's into the middle one; the top pocket takes blues only while the pit is empty.
+    x = -1.9
+    s = K.Shaft("Main", x, 1.85, -11.25)
+    s.branch("Pocket", 1, -1.8, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_unactive": "Pit", "y": -0.8})
+    s.branch("Mid", 1, -5.9, 35, 3.8, ["Yellow"], bridge_pit="LowStop0")
+    s.branch("Low", 1, -9.0, 35, 3.8, ["Blue"], bridge_pit="Pit")
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
+            K.stop("Yellow", (x, -10.15), "Pit", bridge="LowBridge"),
+            K.solution("B1.0 Y2.6 B4.2 Y5.8")]
 
 
 def main(names):
