@@ -234,6 +234,39 @@ def towers(bx, yx):
             K.wall_between("Divider", ((bx + yx) / 2, 1.0), ((bx + yx) / 2, 7.0))]
 
 
+@level
+def level_62():
+    # A yellow waits in its tower until the blue pit wakes it: a yellow pressed before that runs into
+    # it. The arms open outwards, each once the other tower has moved on.
+    bx, yx = -2.4, 2.4
+    blue = K.Shaft("BlueTower", bx, 1.85, -10.25)
+    blue.branch("BlueArm", -1, -4.6, 50, 3.6, ["Blue"], switch={"only": "Blue", "if_active": "YellowPit", "y": -3.6})
+    yellow = K.Shaft("YellowTower", yx, 1.85, -10.25)
+    yellow.branch("YellowArm", 1, -6.4, 50, 3.6, ["Yellow"],
+                  switch={"if_active": "BlueArmStop0", "if_unactive": "YellowArmStop0", "y": -5.4})
+    return [K.frame(), *towers(bx, yx), *blue.entries(), *yellow.entries(),
+            K.resting("Yellow", (yx, 0.4), "Waiting", wait_for_push=True),
+            K.pusher("Blue", (bx, -9.15), "BluePit", "Waiting", force=(0, -2, 0)),
+            K.stop("Yellow", (yx, -9.15), "YellowPit"),
+            K.solution("B1.0 B3.6 Y5.2")]
+
+
+@level
+def level_63():
+    # The pocket opens on a full pit, and its yellow wakes the far blue, whose landing lays the bridge
+    # over the pit: the next yellow has to wait for that bridge.
+    x, tx = 1.5, -5.0
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Pocket", -1, -2.0, 50, 3.0, ["Yellow"], switch={"only": "Yellow", "if_active": "Pit", "if_unactive": "PocketStop0", "y": -1.0})
+    s.branch("Low", 1, -7.5, 30, 5.0, ["Yellow", "Blue"], bridge_pit="TubeStop")
+    tube = K.Shaft("FarTube", tx, 3.4, -10.25)
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *as_pusher(s.entries(), "PocketStop0", "Waiting"),
+            *tube.entries(), K.resting("Blue", (tx, 2.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (tx, -9.15), "TubeStop", bridge="LowBridge"),
+            K.stop("Blue", (x, -9.15), "Pit"),
+            K.solution("B1.0 Y2.6 Y5.4 B7.0")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))
