@@ -125,6 +125,37 @@ def level_30():
     return [K.frame(), *board, K.solution("Y1.0 B1.8 B4.6")]
 
 
+@level
+def level_31():
+    # The mover comes back from the right: on the ramp a marble rolls left into the far shaft, with the
+    # ramp away it drops into the pit, and only a filled pit lays the bridge into the far shaft's branch.
+    x, lx = 2.0, -2.6
+    left = K.Shaft("Left", lx, -6.5, -11.25)
+    left.branch("Branch", -1, -9.6, 35, 3.2, ["Yellow"], bridge_pit="Pit")
+    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -1.2).entries(cap=False),
+            mover((x, -3.4), (5.9, -3.4), angle=25, length=3.0),
+            *K.Shaft("PitShaft", x, -5.6, -11.25).entries(), K.stop("Yellow", (x, -10.15), "Pit", bridge="BranchBridge"),
+            K.funnel(lx, -6.5, "FunnelL"), *left.entries(), K.stop("Blue", (lx, -10.15), "LeftStop"),
+            K.solution("B2.6 Y4.6 Y6.4")]
+
+
+@level
+def bonus_07():
+    # A gift: each colour zigzags down a lane of its own that cannot go wrong, waving a flag on the
+    # way in, while a blade turns between the hoppers for the show.
+    def lane(color, sign):
+        x = 3.6 * sign
+        path = [(x, 4.8), (x, 2.8), (6.2 * sign, 0.8), (1.8 * sign, -2.2), (6.0 * sign, -5.0),
+                (3.8 * sign, -6.8), (3.8 * sign, -11.25)]
+        walls, _, _ = K.tube(f"{color}Lane", path)
+        return [K.spawner(color, x, 6.0), *walls, K.prop("flag_on_pass", (x, 3.8), f"{color}Flag"),
+                *K.chain([color, color], (3.8 * sign, -10.15), (0, -1), f"{color}Stop")]
+
+    return [K.frame(bonus=True), *lane("Blue", -1), *lane("Yellow", 1),
+            rotator((0, 9.0), speed=45, length=3.0), K.prop("pulser", (0, 3.0), "Glow"),
+            K.solution("B1.0 Y2.0 B3.0 Y4.0")]
+
+
 def main(names):
     for n in names or sorted(LEVELS):
         print(K.write(f"scenes/{n}", LEVELS[n]()))

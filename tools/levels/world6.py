@@ -7,6 +7,7 @@ pieces acting on one another; the markers read from the bottom up never win.
 import sys
 
 import levelkit as K
+from world2 import elbow_right
 
 LEVELS = {}
 
@@ -19,6 +20,13 @@ def level(fn):
 def high_top(x, y, order=("Blue", "Yellow")):
     """Two spawners raised to y over their funnel, for boards that need the room below."""
     return [K.spawner(order[0], x - 1.9, y), K.spawner(order[1], x + 1.9, y), K.funnel(x, y - 4.35)]
+
+
+def chained(entry, below):
+    """A stop (a pusher too) that waits for the stop below it, as a chain's stops do."""
+    comp = "MarbleStopPusher" if "stop_pusher" in entry["prefab"] else "MarbleStop"
+    entry.setdefault("overrides", {}).setdefault("", {}).setdefault(comp, {})["_next"] = [{"ref": below}]
+    return entry
 
 
 @level
@@ -149,6 +157,48 @@ def level_58():
     return [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
             K.stop("Yellow", (x, -10.15), "Pit", bridge="LowBridge"),
             K.solution("B1.0 Y2.6 B4.2 Y5.8")]
+
+
+@level
+def level_59():
+    # A long slide whose near blue wakes the marble at the top of the far tube; the pocket steals the
+    # first yellow after the slide's far blue, so the slide's yellow has to be the second one.
+    x, corner = -4.2, -1.6
+    end = (4.0, -8.6)
+    pocket = K.Shaft("Pocket", x, 1.85, corner)
+    pocket.branch("Pocket", -1, -1.4, 50, 2.6, ["Yellow"],
+                  switch={"only": "Yellow", "if_active": "SlopeStop0", "if_unactive": "PocketStop0", "y": -0.4})
+    path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
+    base = (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1])
+    slope = K.chain(["Blue", "Yellow"], base, d, "SlopeStop")
+    near = (base[0] - 4 * d[0], base[1] - 4 * d[1])
+    tx = 5.6
+    tube = K.Shaft("FarTube", tx, 4.4, -3.25)
+    return [K.frame(), *K.top(x), *path, *pocket.out, *slope,
+            chained(K.pusher("Blue", near, "SlopeStop2", "Waiting", force=(0, -2, 0)), "SlopeStop1"),
+            K.bumper((near[0], near[1] + 1.2), "SlideBumper"),
+            *tube.entries(), K.resting("Blue", (tx, 3.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (tx, -2.15), "TubeStop"),
+            K.solution("B1.0 Y2.8 Y4.6 B6.4")]
+
+
+@level
+def level_60():
+    # Everything rides across: the pit over there wakes the yellow waiting under the ride, and the
+    # arm beside the pit opens only once that yellow has landed.
+    x, cx, lx = -4.2, 3.9, -4.6
+    drop = K.Shaft("Drop", x, 1.85, -0.2)
+    catch = K.Shaft("Catch", cx, -4.0, -11.25)
+    catch.branch("Left", -1, -8.4, 50, 3.6, ["Yellow", "Blue"], switch={"if_active": "LowStop", "y": -7.4})
+    low = K.Shaft("Low", lx, -3.4, -11.25)
+    return [K.frame(), *K.top(x), *drop.entries(cap=False),
+            K.prop("ride_start", (x, -1.2), "Ride"),
+            K.funnel(cx, -4.0, "CatchFunnel"), *catch.entries(),
+            K.pusher("Blue", (cx, -10.15), "Pit", "Waiting", force=(0, -2, 0), delay=1.2),
+            *low.entries(), K.resting("Yellow", (lx, -4.6), "Waiting", wait_for_push=True),
+            K.bumper((lx, -8.95), "LowBumper"),
+            K.stop("Yellow", (lx, -10.15), "LowStop"),
+            K.solution("B1.0 Y4.0 B5.8")]
 
 
 def main(names):
