@@ -2,8 +2,8 @@
 
 #include <array>
 #include <exception>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -36,7 +36,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t c = FrameClass(size);
     if (c > kFrameClasses) return ::operator new(size);
     std::vector<void*>& list = Frames().lists[c - 1];
-    if (list.empty()) return ::operator new(c * kFrameClass);
+    if (list.empty()) return ::operator new(c* kFrameClass);
     void* p = list.back();
     list.pop_back();
     return p;

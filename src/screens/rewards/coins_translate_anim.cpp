@@ -34,10 +34,11 @@ void CoinsTranslateAnim::OnCreate() {
 }
 
 int CoinsTranslateAnim::LiveCoins() const {
-    return static_cast<int>(std::count_if(rectTransforms.begin(), rectTransforms.end(), [](const Ref<RectTransform>& r) {
-        const RectTransform* t = r.Get();
-        return t && t->Owner().ActiveSelf();
-    }));
+    return static_cast<int>(
+        std::count_if(rectTransforms.begin(), rectTransforms.end(), [](const Ref<RectTransform>& r) {
+            const RectTransform* t = r.Get();
+            return t && t->Owner().ActiveSelf();
+        }));
 }
 
 SceneObject* CoinsTranslateAnim::MakeCoin() {

@@ -113,8 +113,11 @@ TEST(EventRecorder, WordEntriesKeepTheirOrderAndMomentUntilRead) {
     f.clocks.unscaledNow += 2;
     const std::vector<nlohmann::json> unread = recorder.TakeUnread();
     ASSERT_EQ(unread.size(), 3u);
-    EXPECT_EQ(unread[0], (nlohmann::json{{"event", "pulse"}, {"kind", "success"}, {"service", "haptics"},
-                                         {"t", f.clocks.unscaledNow - 4}, {"frame", f.clocks.frameCount - 5}}));
+    EXPECT_EQ(unread[0], (nlohmann::json{{"event", "pulse"},
+                                         {"kind", "success"},
+                                         {"service", "haptics"},
+                                         {"t", f.clocks.unscaledNow - 4},
+                                         {"frame", f.clocks.frameCount - 5}}));
     EXPECT_EQ(unread[1]["event"], "plain");
     EXPECT_EQ(unread[2]["intensity"], 0.25);
     EXPECT_EQ(unread[2]["sharpness"], 1.0);

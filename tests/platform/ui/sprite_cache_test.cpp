@@ -14,7 +14,7 @@ namespace mw {
 namespace {
 
 void WritePng(const std::filesystem::path& file, std::uint8_t red) {
-    std::vector<std::uint8_t> px(2 * 2 * 4, 255);
+    std::vector<std::uint8_t> px(std::size_t{2} * 2 * 4, 255);
     for (std::size_t i = 0; i < px.size(); i += 4) px[i] = red;
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(stbi_write_png(file.string().c_str(), 2, 2, 4, px.data(), 8));
