@@ -1,4 +1,4 @@
-// A level's play is a function of its presses: the same solution wins the same way whatever ran
+// A level's play is a function of its presses: the same solution plays bit-identically whatever ran
 // before it in the process (another level, the engine's random stream moved on, another stored level).
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ void RegisterOnce() {
 }
 
 // Level 10 once stalled for good when played after levels 1 to 9: the launch spins came from the
-// engine's stream, which every earlier level had moved on.
+// engine's stream, which every earlier level had moved on. Later its marbles took other paths after
+// an earlier level: the physics steps of the opening motion fell at offsets left by the last scene.
 TEST(LevelDeterminismTest, ALevelPlaysTheSameAfterAnyEarlierLevel) {
     RegisterOnce();
     const std::string assets = MW_ASSET_ROOT;
@@ -55,6 +56,8 @@ TEST(LevelDeterminismTest, ALevelPlaysTheSameAfterAnyEarlierLevel) {
         EXPECT_TRUE(after.Passed()) << after.problem;
         EXPECT_EQ(after.moves, alone.moves);
         EXPECT_EQ(after.score, alone.score);
+        EXPECT_EQ(after.frames, alone.frames);
+        EXPECT_EQ(after.fingerprint, alone.fingerprint);
     }
 }
 

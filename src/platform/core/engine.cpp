@@ -547,6 +547,9 @@ void Engine::CarryOutSceneLoad() {
     Scene& scene = *_scenes.back();
     _activeScene = &scene;
     _clocks.sceneLoadedAt = _clocks.now;
+    // The new scene's physics steps fall at the same offsets from its load whatever ran before, so
+    // its opening motion (queues sliding in) meets the physics at the same poses every time.
+    _accumulator = 0;
     SceneLoader::LoadInto(*this, scene, load->path);
     load->op->progress = 1;
     load->op->isDone = true;

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/ref.h"
+#include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_world.h"
 
 namespace mw {
@@ -145,8 +146,10 @@ struct PhysicsWorld::Impl {
     bool LayersCollide(int a, int b) const { return (layerMasks[a & 31] >> (b & 31)) & 1u; }
 
     // Internals.
-    // Replaces the Bullet world (empty at the time) with a new one, as on creation.
+    // Makes the Bullet world, on creation.
     void FreshWorld();
+    // Brings the emptied Bullet world back to how FreshWorld left it, in what decides how it steps.
+    void ReuseWorld();
     // Inside a step, after the solver: brings every spin above its body's limit down to the limit.
     void LimitSpins();
     void AddToWorld(physics_detail::Sim& s);
@@ -168,6 +171,7 @@ struct PhysicsWorld::Impl {
 
     PhysicsWorld& owner;
     Engine& engine;
+    physics_detail::NodeArena nodes;  // outlives the broadphase below, whose tree it holds
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -185,7 +189,8 @@ struct PhysicsWorld::Impl {
     std::vector<Event> events;
     std::vector<Collision> collisions;
     bool aabbsStale = false;
-    bool worldUsed = false;  // an object joined the Bullet world since it was made
+    bool worldUsed = false;  // an object joined the Bullet world since it was made or reused
+    bool nodesOutReported = false;
 };
 
 }  // namespace mw

@@ -56,6 +56,7 @@ std::optional<RaycastHit> PhysicsWorld::Impl::Raycast(const glm::vec3& origin, c
     if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance >= 0) || !std::isfinite(origin.x) ||
         !std::isfinite(origin.y) || !std::isfinite(origin.z))
         return std::nullopt;
+    physics_detail::NodeArena::Scope arena(nodes);
     Sync();
     if (aabbsStale) {
         // Boxes of moving bodies are computed before Bullet integrates; bring them to the poses we show.

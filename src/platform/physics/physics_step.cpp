@@ -32,6 +32,7 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 }  // namespace
 
 void PhysicsWorld::Impl::Sync() {
+    physics_detail::NodeArena::Scope arena(nodes);
     // Whatever was destroyed since the last step leaves now; its overlaps end in this step's events.
     for (std::size_t i = bodies.size(); i-- > 0;)
         if (i < bodies.size() && bodies[i]->IsBeingDestroyed()) RemoveBody(*bodies[i]);
@@ -147,6 +148,7 @@ void PhysicsWorld::Impl::WriteBack() {
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
+    physics_detail::NodeArena::Scope arena(nodes);
     Sync();
     for (Sim* sp : sims) {
         if (sp->kind != SimKind::Body) continue;

@@ -229,12 +229,28 @@ void PhysicsWorld::Impl::FreshWorld() {
     worldUsed = false;
 }
 
+void PhysicsWorld::Impl::ReuseWorld() {
+    // The broadphase's trees, proxy ids and stage counters, the solver's seed and the places of the
+    // tree nodes decide the order in which pairs are met and solved; the rest (pools, the pair
+    // cache's table, the dispatcher) is only room. Keeping the room saves a new world a load.
+    broadphase->resetPool(dispatcher.get());
+    solver->reset();
+    if (!nodes.Reset() && !nodesOutReported) {
+        nodesOutReported = true;
+        Log::Warning("PhysicsWorld : " + std::to_string(nodes.InUse()) +
+                     " broadphase nodes still out in an emptied world; a scene may step differently "
+                     "after another than alone");
+    }
+    worldUsed = false;
+}
+
 void PhysicsWorld::Impl::AddToWorld(Sim& s) {
     if (s.inWorld || !s.object) return;
-    // The first object into an emptied world (the next scene) gets a new Bullet world: the old one's
-    // broadphase tree, ids, pools and caches decide the order in which pairs are met and solved, so
-    // a scene loaded after others would step differently from the same scene loaded first.
-    if (worldUsed && world->getNumCollisionObjects() == 0) FreshWorld();
+    physics_detail::NodeArena::Scope arena(nodes);
+    // The first object into an emptied world (the next scene) finds it as new: what the last scene
+    // left would otherwise make a scene loaded after others step differently from the same scene
+    // loaded first.
+    if (worldUsed && world->getNumCollisionObjects() == 0) ReuseWorld();
     worldUsed = true;
     if (s.kind == SimKind::Body) {
         auto* rigid = static_cast<btRigidBody*>(s.object);
@@ -251,6 +267,7 @@ void PhysicsWorld::Impl::AddToWorld(Sim& s) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(Sim& s) {
     if (!s.inWorld) return;
+    physics_detail::NodeArena::Scope arena(nodes);
     if (s.kind == SimKind::Body)
         world->removeRigidBody(static_cast<btRigidBody*>(s.object));
     else

@@ -250,9 +250,25 @@ TEST_F(RigidBodyTest, SleepThresholdsDecideWhenASlowBodyFallsAsleep) {
 }
 
 // Builds a board of pegs with marbles bouncing through it and returns every marble's pose bits.
-std::vector<float> RunBoard(int steps) {
+// With `after`, the same engine first plays `after` steps of a wider board, then empties its scene.
+std::vector<float> RunBoard(int steps, int after = 0) {
     Engine engine;
     engine.GetClocks().fixedDelta = 1.0f / 60.0f;
+    if (after > 0) {
+        Scene& before = engine.CreateScene("Before");
+        for (int i = 0; i < 40; ++i) {
+            SceneObject& o = engine.CreateObject("B" + std::to_string(i));
+            const auto column = static_cast<float>(i % 8);
+            const auto row = static_cast<float>(i / 8);  // NOLINT(bugprone-integer-division): rows of eight
+            o.GetTransform().SetPosition({column * 0.7f - 3, row * 0.9f, 0});
+            if (i % 3 == 0) o.AddComponent<RigidBody>();
+            o.AddComponent<SphereCollider>().SetRadius(0.3f);
+        }
+        for (int i = 0; i < after; ++i) engine.Tick(1.0 / 60.0);
+        for (SceneObject* r : std::vector<SceneObject*>(before.Roots())) engine.Destroy(*r);
+        engine.Tick(1.0 / 60.0);
+        engine.RestartFixedSteps();  // as a scene load does
+    }
     engine.CreateScene("Board");
     for (int i = 0; i < 30; ++i) {
         SceneObject& peg = engine.CreateObject("Peg" + std::to_string(i));
@@ -293,6 +309,17 @@ TEST(PhysicsDeterminism, TwoRunsOfOneSceneGiveBitIdenticalPosesAfter1000Steps) {
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
     // The marbles went somewhere: a run that froze would be trivially identical.
     EXPECT_LT(a[1], 6.0f);
+}
+
+// The emptied world is reused for the next scene; nothing the last one left may change how it steps.
+TEST(PhysicsDeterminism, ASceneStepsTheSameInAWorldAnotherSceneLeft) {
+    const std::vector<float> alone = RunBoard(600);
+    for (int after : {1, 250}) {
+        SCOPED_TRACE(after);
+        const std::vector<float> reused = RunBoard(600, after);
+        ASSERT_EQ(alone.size(), reused.size());
+        EXPECT_EQ(std::memcmp(alone.data(), reused.data(), alone.size() * sizeof(float)), 0);
+    }
 }
 
 }  // namespace
