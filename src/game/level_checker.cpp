@@ -49,11 +49,12 @@ int CountLosses(Services& services) {
 // A press of every button of the colour, as a finger makes it.
 bool Press(Engine& engine, MColors color) {
     bool any = false;
-    for (EmitterButton* b : engine.FindAll<EmitterButton>()) {
-        if (b->Color() != color) continue;
-        engine.GetModule<InputModule>().PressObject(b->Owner());
+    // Visited, not listed: the frame benchmark counts what a press allocates.
+    engine.ForEachOf<EmitterButton>([&](EmitterButton& b) {
+        if (b.Color() != color) return;
+        engine.GetModule<InputModule>().PressObject(b.Owner());
         any = true;
-    }
+    });
     return any;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/particle_system.h"
+#include "platform/tween/tween.h"
 
 namespace mw::BaseTemplate {
 
@@ -33,16 +34,29 @@ void PooledEffect::OnLateFrame() {
     }
 }
 
+void PooledEffects::Prepare(const PrefabRef& prefab) {
+    PoolingManager* pools = PoolingManager::Instance();
+    if (!prefab || !pools) return;
+    const std::string& name = PoolName(*prefab);
+    if (!pools->CheckPoolExistence(name)) pools->CreatePool(name, prefab, kPoolSize, true);
+}
+
+void PooledEffects::Play(SceneObject& effect) {
+    ForEachSystem(effect, [](ParticleSystem& ps) { ps.Play(false); });
+}
+
 SceneObject* PooledEffects::Spawn(Engine& engine, const PrefabRef& prefab, const glm::vec3& position) {
     if (!prefab) return nullptr;
     PoolingManager* pools = PoolingManager::Instance();
     if (!pools) return engine.Instantiate(*prefab, position, glm::quat(1, 0, 0, 0));
     const std::string& name = PoolName(*prefab);
     if (!pools->CheckPoolExistence(name)) {
-        if (!pools->CreatePool(name, prefab, kPoolSize, true)) return nullptr;
+        Prepare(prefab);
+        if (!pools->FindPool(name)) return nullptr;
     }
     SceneObject* fx = pools->GetInstance(name);
     if (!fx) return nullptr;
+    Tween::Kill(&fx->GetTransform());
     fx->GetTransform().SetPosition(position);
     ForEachSystem(*fx, [](ParticleSystem& ps) {
         // The pool takes the copy back; the effect's own stop action would destroy or hide it.

@@ -18,8 +18,14 @@ struct PooledEffects {
     static constexpr int kPoolSize = 6;
     // The authored object's path: one pool per effect, named without building a string.
     static const std::string& PoolName(const Prefab& prefab) { return prefab.Path(); }
-    // nullptr when the effect cannot be built.
+    // nullptr when the effect cannot be built. A reused copy's tweens are killed: one started on its
+    // last use (a rise) would move it again.
     static SceneObject* Spawn(Engine& engine, const PrefabRef& prefab, const glm::vec3& position);
+    // Makes the effect's pool now (a scene's load) rather than on its first use in play, where
+    // building its copies would cost that frame. Nothing without a PoolingManager or a prefab.
+    static void Prepare(const PrefabRef& prefab);
+    // Plays every particle system on the effect and below it (an effect of several systems).
+    static void Play(SceneObject& effect);
 };
 
 class PooledEffect : public Component {

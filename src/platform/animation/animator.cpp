@@ -295,14 +295,21 @@ int AnimatorSystem::Dispatch(SceneObject& object, std::string_view name) {
         if (!c || c->IsBeingDestroyed()) continue;
         auto it = _receivers.find(c->GetHandle());
         if (it == _receivers.end()) continue;
-        // Copies: a handler may register or remove receivers, or destroy its component.
-        std::vector<std::function<void()>> calls;
+        // Copies: a handler may register or remove receivers, or destroy its component. One buffer
+        // per depth (a handler may fire events in turn), kept so that steady events allocate nothing.
+        if (_dispatchDepth == _dispatchCalls.size()) _dispatchCalls.emplace_back();
+        const std::size_t depth = _dispatchDepth++;
+        _dispatchCalls[depth].clear();
         for (const Receiver& r : it->second)
-            if (r.name == name) calls.push_back(r.fn);
-        for (auto& fn : calls) {
+            if (r.name == name) _dispatchCalls[depth].push_back(r.fn);
+        for (std::size_t k = 0; k < _dispatchCalls[depth].size(); ++k) {
+            // Index, never hold: a deeper dispatch may move the buffers.
+            std::function<void()> fn = std::move(_dispatchCalls[depth][k]);
             fn();
             ++called;
         }
+        _dispatchCalls[depth].clear();
+        --_dispatchDepth;
     }
     return called;
 }

@@ -117,6 +117,8 @@ class AnimatorSystem : public EngineModule {
     };
     Engine& _engine;
     std::unordered_map<Handle, std::vector<Receiver>> _receivers;  // looked up only, never iterated
+    std::vector<std::vector<std::function<void()>>> _dispatchCalls;
+    std::size_t _dispatchDepth = 0;
 };
 
 // Registers Animator and AnimatorController with the type registry.

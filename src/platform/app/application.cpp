@@ -24,6 +24,7 @@
 #include "platform/services/service_commands.h"
 #include "platform/services/services.h"
 #include "platform/time/time_commands.h"
+#include "platform/ui/sprite.h"
 #include "platform/ui/ui_types.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/browser_loop.h"
@@ -82,6 +83,15 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
 
     RegisterEngineTypesAndCommands();
     if (setup.registerAll) setup.registerAll();
+
+    // The pictures kept decoded across scene loads go with the run (after the engine: destroyed
+    // in reverse order).
+    struct KeptPictures {
+        KeptPictures() = default;
+        KeptPictures(const KeptPictures&) = delete;
+        KeptPictures& operator=(const KeptPictures&) = delete;
+        ~KeptPictures() { Sprite::ReleaseKept(); }
+    } keptPictures;
 
     // On the heap: in a browser the engine outlives this function (see below).
     auto ownedEngine = std::make_unique<Engine>(options.assetsDir);

@@ -28,7 +28,7 @@ const char* ToString(HapticKind kind) {
 
 void SimulatedHaptics::Play(HapticKind kind) {
     if (!_enabled) return;
-    _recorder.Record({{"event", "pulse"}, {"kind", ToString(kind)}});
+    _recorder.RecordWords("pulse", {"kind", ToString(kind)});
     if (!_rumble) return;
     // Rough feel of each kind on a controller's two motors.
     switch (kind) {
@@ -58,7 +58,7 @@ void SimulatedHaptics::PlayTransient(float intensity, float sharpness) {
         _warnedRange = true;
         Log::Warning("SimulatedHaptics : transient intensity and sharpness must be within 0..1; clamped");
     }
-    _recorder.Record({{"event", "transient"}, {"intensity", i}, {"sharpness", s}});
+    _recorder.RecordWords("transient", {"intensity", nullptr, i}, {"sharpness", nullptr, s});
     if (_rumble) _rumble(i * (1 - s), i * s, 30);
 }
 

@@ -56,6 +56,10 @@ class Routine {
         }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
+        // Frames come from a free list by size (main thread), so that routines started again and
+        // again in play (a credit after each coin, a flight) allocate nothing once warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         ~promise_type() {
             if (child) child.destroy();
         }

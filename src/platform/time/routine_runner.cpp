@@ -1,13 +1,61 @@
 #include "platform/time/routine_runner.h"
 
+#include <array>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/time/scheduler.h"
 
 namespace mw {
+
+namespace {
+// Free frames by size class of 64 bytes up to 2 KiB; larger frames go to the heap each time.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 32;
+constexpr std::size_t kKeptPerClass = 64;
+
+struct FreeFrames {
+    std::array<std::vector<void*>, kFrameClasses> lists;
+};
+
+FreeFrames& Frames() {
+    // Never destroyed: a routine may end during the process's own teardown, after statics go.
+    static auto* frames = new FreeFrames;  // NOLINT(cppcoreguidelines-owning-memory): lives until exit
+    return *frames;
+}
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass;  // 1-based; 0 is never asked for
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c > kFrameClasses) return ::operator new(size);
+    std::vector<void*>& list = Frames().lists[c - 1];
+    if (list.empty()) return ::operator new(c* kFrameClass);
+    void* p = list.back();
+    list.pop_back();
+    return p;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (c > kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    std::vector<void*>& list = Frames().lists[c - 1];
+    if (list.size() >= kKeptPerClass) {
+        ::operator delete(frame);
+        return;
+    }
+    if (list.capacity() == 0) list.reserve(kKeptPerClass);
+    list.push_back(frame);
+}
 
 void Routine::promise_type::unhandled_exception() noexcept {
     try {

@@ -26,9 +26,16 @@ Scheduler::~Scheduler() = default;
 
 Scheduler::Entry& Scheduler::Add(Component& owner, std::string_view name, double due,
                                  std::function<void()> fn) {
-    auto e = std::make_unique<Entry>();
+    std::unique_ptr<Entry> e;
+    if (_spare.empty()) {
+        e = std::make_unique<Entry>();
+    } else {
+        e = std::move(_spare.back());
+        _spare.pop_back();
+        *e = Entry{e->owner, std::move(e->name)};
+    }
     e->owner = owner.GetHandle();
-    e->name = std::string(name);
+    e->name.assign(name);
     e->due = due;
     e->seq = _nextSeq++;
     e->fn = std::move(fn);
@@ -137,7 +144,20 @@ void Scheduler::ComponentDestroyed(Component& component) {
 }
 
 void Scheduler::Compact() {
-    std::erase_if(_entries, [](const std::unique_ptr<Entry>& e) { return !e->live; });
+    constexpr std::size_t kMaxSpare = 256;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        std::unique_ptr<Entry>& e = _entries[i];
+        if (e->live) {
+            if (kept != i) _entries[kept] = std::move(e);
+            ++kept;
+        } else if (_spare.size() < kMaxSpare) {
+            // What the call held (its captures) goes now, as it did when the entry was freed.
+            e->fn = nullptr;
+            _spare.push_back(std::move(e));
+        }
+    }
+    _entries.resize(kept);
 }
 
 }  // namespace mw

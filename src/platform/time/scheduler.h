@@ -75,6 +75,8 @@ class Scheduler : public EngineModule {
     Engine& _engine;
     // unique_ptr keeps an entry (and the function being called) in place while callbacks add more.
     std::vector<std::unique_ptr<Entry>> _entries;
+    // Entries done with, kept for the next calls so that a steady game's calls allocate nothing.
+    std::vector<std::unique_ptr<Entry>> _spare;
     std::uint64_t _nextSeq = 1;
     int _busy = 0;  // calls in progress: entries are only marked dead, never erased, meanwhile
 };

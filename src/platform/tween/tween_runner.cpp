@@ -113,6 +113,24 @@ struct TweenRunner::Impl {
     Engine& engine;
     SlotPool slots;
     std::vector<std::uint32_t> free;
+    // Curves eased with lately, shared by every tween that asks for an equal one: the same pop or
+    // bounce started again and again costs no copy.
+    std::vector<std::shared_ptr<const AnimationCurve>> curves;
+    std::size_t nextCurve = 0;
+
+    std::shared_ptr<const AnimationCurve> SharedCurve(const AnimationCurve& curve) {
+        constexpr std::size_t kKept = 16;
+        for (const auto& c : curves)
+            if (*c == curve) return c;
+        auto made = std::make_shared<const AnimationCurve>(curve);
+        if (curves.size() < kKept) {
+            curves.push_back(made);
+        } else {
+            curves[nextCurve] = made;
+            nextCurve = (nextCurve + 1) % kKept;
+        }
+        return made;
+    }
     std::vector<std::uint32_t> active;  // top-level, creation order; dead and nested ones until compaction
 
     Slot* Find(std::uint32_t index, std::uint32_t generation) {
@@ -548,7 +566,7 @@ TweenHandle& TweenHandle::SetEase(Ease ease, float flashes, float period) {
 TweenHandle& TweenHandle::SetEase(const AnimationCurve& curve) {
     MW_TWEEN_SLOT();
     s->ease = Ease::Curve;
-    s->curve = std::make_shared<const AnimationCurve>(curve);
+    s->curve = _runner->_impl->SharedCurve(curve);
     return *this;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/sprite.h"
 
+#include <list>
 #include <map>
 
 #include "platform/core/asset_database.h"
@@ -14,22 +15,69 @@
 namespace mw {
 
 namespace {
+// By the file's full path: two asset folders (tests, tools) may hold different pictures under one
+// resource path.
 std::map<std::string, std::weak_ptr<const Sprite>, std::less<>>& Cache() {
     static std::map<std::string, std::weak_ptr<const Sprite>, std::less<>> cache;
     return cache;
 }
+
+// The pictures loaded last, newest at the back, held so that the next scene's load finds them
+// decoded.
+struct Kept {
+    std::list<std::shared_ptr<const Sprite>> sprites;
+    std::size_t bytes = 0;
+};
+Kept& KeptSprites() {
+    static Kept kept;
+    return kept;
+}
+
+std::size_t BytesOf(const Sprite& s) {
+    return s.Texture() ? s.Texture()->pixels.size() : 0;
+}
+
+void Keep(const std::shared_ptr<const Sprite>& sprite) {
+    Kept& kept = KeptSprites();
+    for (auto it = kept.sprites.begin(); it != kept.sprites.end(); ++it)
+        if (*it == sprite) {
+            kept.sprites.splice(kept.sprites.end(), kept.sprites, it);
+            return;
+        }
+    const std::size_t bytes = BytesOf(*sprite);
+    if (bytes > Sprite::kKeptBytes) return;
+    kept.sprites.push_back(sprite);
+    kept.bytes += bytes;
+    while (kept.bytes > Sprite::kKeptBytes && !kept.sprites.empty()) {
+        kept.bytes -= BytesOf(*kept.sprites.front());
+        kept.sprites.pop_front();
+    }
+}
 }  // namespace
 
-std::shared_ptr<const Sprite> Sprite::Load(std::string_view resourcePath) {
-    auto& cache = Cache();
-    if (auto it = cache.find(resourcePath); it != cache.end())
-        if (auto s = it->second.lock()) return s;
+void Sprite::ReleaseKept() {
+    Kept& kept = KeptSprites();
+    kept.sprites.clear();
+    kept.bytes = 0;
+}
 
+std::size_t Sprite::KeptBytes() {
+    return KeptSprites().bytes;
+}
+
+std::shared_ptr<const Sprite> Sprite::Load(std::string_view resourcePath) {
     auto file = Resources::PathOf(resourcePath, ".png");
     if (!file) {
         Log::Error("Sprite : cannot load \"" + std::string(resourcePath) + "\": no such resource");
         return nullptr;
     }
+    const std::string key = file->string();
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end())
+        if (auto s = it->second.lock()) {
+            Keep(s);
+            return s;
+        }
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(file->string().c_str(), &w, &h, &n, 4);
     if (!data) {
@@ -46,7 +94,8 @@ std::shared_ptr<const Sprite> Sprite::Load(std::string_view resourcePath) {
     auto sprite = std::make_shared<Sprite>();
     sprite->_texture = std::move(tex);
     sprite->_path = std::string(resourcePath);
-    cache[std::string(resourcePath)] = sprite;
+    cache[key] = sprite;
+    Keep(sprite);
     return sprite;
 }
 

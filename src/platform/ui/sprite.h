@@ -1,7 +1,9 @@
 #pragma once
 // Sprite: a picture for images: a CanvasTexture (RGBA8) and the part of it to show. Loaded from PNG
 // files under assets/resources ("sprites/coin" reads assets/resources/sprites/coin.png); each file is
-// decoded once while any image still uses it.
+// decoded once while any image still uses it, and the pictures used last stay decoded across scene
+// loads, up to kKeptBytes of pixels, until ReleaseKept (the application's quit).
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +20,11 @@ class Sprite {
     // nullptr, with an error line "Sprite : ...", when the path leaves the resources folder, the file
     // is missing or it is not an image stb_image reads.
     static std::shared_ptr<const Sprite> Load(std::string_view resourcePath);
+    static constexpr std::size_t kKeptBytes = 48u << 20;
+    // Drops the pictures kept across loads (those images still use stay).
+    static void ReleaseKept();
+    // Pixel bytes kept across loads now.
+    static std::size_t KeptBytes();
     // A sprite over pixels made in code (captures, generated art). `uv` is (u0, v0, u1, v1), v0 the top.
     static std::shared_ptr<const Sprite> FromTexture(std::shared_ptr<const CanvasTexture> texture,
                                                      glm::vec4 uv = {0, 0, 1, 1}, std::string name = {});

@@ -114,6 +114,13 @@ void Marble::OnCreate() {
         AnimationEvents::Add(a, "Haptic2", [this] { Haptic2(); });
         AnimationEvents::Add(a, "Haptic3", [this] { Haptic3(); });
     }
+    // The effects a marble leaves come from pools made with the level, not in the frame of the first
+    // spark.
+    if (BaseTemplate::PoolingManager::Instance()) {
+        if (!_collisionFeedback) _collisionFeedback = Resources::LoadPrefab("collision_feedback");
+        BaseTemplate::PooledEffects::Prepare(_collisionFeedback);
+        BaseTemplate::PooledEffects::Prepare(EndFX);
+    }
     _authoredWaitForPush = _waitForPush;
     if (RigidBody* rb = _rigidbody.Get()) {
         _authoredKinematic = rb->IsKinematic();
@@ -158,8 +165,14 @@ void Marble::Init(AssetRef<MarbleColor> marbleColor) {
     if (IMarbleSkin* skin = _skin.Get()) skin->SetColor(_marbleColor);
     if (RigidBody* rb = _rigidbody.Get()) rb->SetConstraints(RigidbodyConstraints::FreezeAll);
     if (TrailRenderer* trail = _trail.Get()) {
+        // Made once per colour: a pooled marble is dressed again each time it is queued.
         const Color c = _marbleColor->Color;
-        trail->SetColorGradient(Gradient({{c, 0.0f}, {c, 1.0f}}, {{1.0f, 0.0f}, {0.4f, 0.5f}, {0.0f, 1.0f}}));
+        if (!_trailMade || !(_trailColor == c)) {
+            _trailGradient = Gradient({{c, 0.0f}, {c, 1.0f}}, {{1.0f, 0.0f}, {0.4f, 0.5f}, {0.0f, 1.0f}});
+            _trailColor = c;
+            _trailMade = true;
+        }
+        trail->SetColorGradient(_trailGradient);
     }
 }
 

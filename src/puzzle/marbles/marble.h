@@ -18,6 +18,7 @@
 #include "platform/core/asset_database.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/render/gradient.h"
 #include "puzzle/marbles/marble_color.h"
 
 namespace mw {
@@ -181,6 +182,9 @@ class Marble : public Component {
     int _lockedParticleSibling = 0;
     ParticleStopAction _lockedParticleStopAction{};
     bool _trailEnabled = true;
+    Gradient _trailGradient;
+    Color _trailColor;
+    bool _trailMade = false;
 };
 
 }  // namespace mw

@@ -89,8 +89,17 @@ void MarbleSpawner::PrepareMarblePool(int queueLength) {
     if (LevelSolution* solution = GetEngine().FindAny<LevelSolution>())
         for (const SolutionPress& p : solution->Presses)
             if (p.Color == _color) launches += std::max(1, spawners);
-    if (!pools->CreatePool(_marblePool, _marblePrefab, queued + launches + kSpareMarbles, true))
+    if (!pools->CreatePool(_marblePool, _marblePrefab, queued + launches + kSpareMarbles, true)) {
         _marblePool.clear();
+        return;
+    }
+    // Told their pool now, with the level, so that queueing one in play copies no name. (Dressing
+    // them in their colour here as well made a fresh copy differ from a reused one in play.)
+    if (!s_recycleMarbles) return;
+    if (const BaseTemplate::PoolingManager::Pool* pool = pools->FindPool(_marblePool))
+        for (const Ref<Transform>& r : pool->FreeStack)
+            if (Transform* t = r.Get())
+                if (Marble* m = t->Owner().GetComponent<Marble>()) m->SetPool(_marblePool);
 }
 
 Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string name) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/game_manager/game_manager.h"
+#include "framework/pooling/pooled_effects.h"
 #include "framework/roles/camera_roles.h"
 #include "framework/roles/meta_panel_roles.h"
 #include "platform/core/field_codec.h"
@@ -98,6 +99,7 @@ void KVGameView::OnCreate() {
 
 void KVGameView::OnStart() {
     if (SceneObject* badge = Combo.Get()) badge->SetActive(false);
+    BaseTemplate::PooledEffects::Prepare(_coinFX);
     CustomizableGameView::OnStart();
 }
 
@@ -195,7 +197,10 @@ void KVGameView::PopCombo(const glm::vec3& worldPostion) {
 
     if (_coinFX) {
         const glm::vec3 from = worldPostion - 2.0f * kWorldForward;
-        if (SceneObject* coins = GetEngine().Instantiate(*_coinFX, from, glm::quat(1, 0, 0, 0))) {
+        // Pooled: a combo comes every few seconds in good play. The pool takes the copy back once
+        // its coins have faded.
+        if (SceneObject* coins = BaseTemplate::PooledEffects::Spawn(GetEngine(), _coinFX, from)) {
+            BaseTemplate::PooledEffects::Play(*coins);
             Tween::Move(coins->GetTransform(), from + 4.0f * kWorldUp, 1.5f).SetEase(Ease::OutSine);
         }
     }

@@ -34,11 +34,34 @@ void CoinsTranslateAnim::OnCreate() {
 }
 
 int CoinsTranslateAnim::LiveCoins() const {
-    return static_cast<int>(std::count_if(rectTransforms.begin(), rectTransforms.end(),
-                                          [](const Ref<RectTransform>& r) { return static_cast<bool>(r); }));
+    return static_cast<int>(
+        std::count_if(rectTransforms.begin(), rectTransforms.end(), [](const Ref<RectTransform>& r) {
+            const RectTransform* t = r.Get();
+            return t && t->Owner().ActiveSelf();
+        }));
 }
 
 SceneObject* CoinsTranslateAnim::MakeCoin() {
+    while (!_landed.empty()) {
+        RectTransform* rect = _landed.back().Get();
+        _landed.pop_back();
+        if (!rect || rect->Owner().IsBeingDestroyed()) continue;
+        Tween::Kill(rect);
+        rect->SetAnchoredPosition(_madeAt);
+        // Last among its siblings, where a new one would be drawn.
+        rect->SetSiblingIndex(static_cast<int>(Owner().GetTransform().Children().size()) - 1);
+        rect->Owner().SetActive(true);
+        return &rect->Owner();
+    }
+    SceneObject* made = MakeNewCoin();
+    if (auto* rect = made ? made->GetComponent<RectTransform>() : nullptr; rect && !_madeOne) {
+        _madeAt = rect->AnchoredPosition();
+        _madeOne = true;
+    }
+    return made;
+}
+
+SceneObject* CoinsTranslateAnim::MakeNewCoin() {
     Engine& engine = GetEngine();
     Transform* parent = &Owner().GetTransform();
     if (const Prefab* prefab = _coinImage.get()) return engine.Instantiate(*prefab, parent);
@@ -55,6 +78,7 @@ SceneObject* CoinsTranslateAnim::MakeCoin() {
 void CoinsTranslateAnim::PlayAnim(int amount) {
     const int n = std::min(amount, kMaxCoins);
     if (n <= 0) return;
+    // Coins still flying from a burst before fly on; only landed ones are used again.
     rectTransforms.clear();
     const float scale = Time::TimeScale();
     for (int i = 0; i < n; ++i) {
@@ -106,18 +130,22 @@ void CoinsTranslateAnim::StartFlight() {
                     1.0f, Time::TimeScale() * duration)
                     .SetEase(Ease::InQuad)
                     .SetUnscaled();
-                Engine& engine = anim->GetEngine();
-                engine.Destroy(coin->Owner(), duration);
-                if (add) anim->StartRoutine(anim->CreditLater(duration, perCoin));
+                anim->StartRoutine(anim->Land(duration, coins[static_cast<size_t>(i)], add ? perCoin : 0));
             }
             co_await NextFrame();
         }
     }(std::move(coins), self, endPos, add, perCoin, this));
 }
 
-Routine CoinsTranslateAnim::CreditLater(float seconds, int coins) {
+Routine CoinsTranslateAnim::Land(float seconds, Ref<RectTransform> coin, int coins) {
     co_await Wait(seconds);
-    if (GameManager* gm = GameManager::Instance()) gm->SetCurrency(gm->Currency() + coins);
+    if (RectTransform* t = coin.Get(); t && t->Owner().ActiveSelf()) {
+        Tween::Kill(t);
+        t->Owner().SetActive(false);
+        _landed.push_back(coin);
+    }
+    if (coins > 0)
+        if (GameManager* gm = GameManager::Instance()) gm->SetCurrency(gm->Currency() + coins);
 }
 
 void CoinsTranslateAnim::OnFrame() {

@@ -4,6 +4,9 @@
 // one coin a frame. It only animates, unless AddCoinOnDestroy is set: then each arriving coin stores
 // CurrencyPerCoin coins.
 //
+// Coins that land are hidden and kept for the next burst rather than destroyed: a panel that pays
+// out again and again makes its coins once.
+//
 // The burst spread comes from the component's own generator, seeded from the designer's Seed so the
 // headless run stays a function of its inputs. Without a _coinImage the coin is drawn from the
 // shared coin picture.
@@ -35,7 +38,7 @@ class CoinsTranslateAnim : public Component {
     void OnCreate() override;
     void OnFrame() override;
 
-    // Coins of the current burst still alive.
+    // Coins of the current burst still flying.
     int LiveCoins() const;
     bool Playing() const { return LiveCoins() > 0; }
 
@@ -49,12 +52,18 @@ class CoinsTranslateAnim : public Component {
     int Seed = 1;
 
   private:
+    // A landed coin again, as made, or a new one.
     SceneObject* MakeCoin();
+    SceneObject* MakeNewCoin();
     void StartFlight();
-    Routine CreditLater(float seconds, int coins);
+    // The coin arrives after `seconds`: hidden and kept; `coins` stored when set.
+    Routine Land(float seconds, Ref<RectTransform> coin, int coins);
 
     RandomGenerator rdm;
     std::vector<Ref<RectTransform>> rectTransforms;
+    std::vector<Ref<RectTransform>> _landed;
+    glm::vec2 _madeAt{0};  // where a new coin sits when made
+    bool _madeOne = false;
 };
 
 }  // namespace mw

@@ -100,6 +100,32 @@ TEST(SimulatedHaptics, PulsesAreRecordedAndRumbledOnlyWhileEnabled) {
     EXPECT_EQ(rumbles.size(), 2u);
 }
 
+// Entries kept as words become JSON only when read: they keep their place among the others and the
+// moment they were recorded at.
+TEST(EventRecorder, WordEntriesKeepTheirOrderAndMomentUntilRead) {
+    ServiceFrames f;
+    EventRecorder recorder("haptics", f.clocks);
+    recorder.RecordWords("pulse", {"kind", "success"});
+    f.clocks.unscaledNow += 2;
+    f.clocks.frameCount += 5;
+    recorder.Record({{"event", "plain"}});
+    recorder.RecordWords("transient", {"intensity", nullptr, 0.25}, {"sharpness", nullptr, 1});
+    f.clocks.unscaledNow += 2;
+    const std::vector<nlohmann::json> unread = recorder.TakeUnread();
+    ASSERT_EQ(unread.size(), 3u);
+    EXPECT_EQ(unread[0], (nlohmann::json{{"event", "pulse"},
+                                         {"kind", "success"},
+                                         {"service", "haptics"},
+                                         {"t", f.clocks.unscaledNow - 4},
+                                         {"frame", f.clocks.frameCount - 5}}));
+    EXPECT_EQ(unread[1]["event"], "plain");
+    EXPECT_EQ(unread[2]["intensity"], 0.25);
+    EXPECT_EQ(unread[2]["sharpness"], 1.0);
+    EXPECT_EQ(unread[2]["t"], f.clocks.unscaledNow - 2);
+    EXPECT_TRUE(recorder.TakeUnread().empty());
+    EXPECT_EQ(recorder.Entries().size(), 3u);
+}
+
 TEST(SimulatedHaptics, RumbleWithoutAnOpenControllerIsANoOp) {
     // Headless: SDL's controller subsystem was never started, and rumbling must not start it.
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "a controller subsystem is running";
