@@ -70,9 +70,7 @@ def level_53():
     right = K.Shaft("YellowTower", 3.6, 1.85, -10.25)
     right.branch("YellowArm", -1, -6.6, 50, 4.0, ["Yellow"],
                  switch={"if_active": "BlueArmStop1", "if_unactive": "YellowArmStop0", "y": -5.6})
-    return [K.frame(lose_on_collision=False), K.spawner("Blue", -4.9), K.funnel(-3.6, name="BlueFunnel"),
-            K.spawner("Yellow", 4.9), K.funnel(3.6, name="YellowFunnel"),
-            K.wall_between("Divider", (0, 1.0), (0, 7.0)), *left.entries(), *right.entries(),
+    return [K.frame(lose_on_collision=False), *towers(-3.6, 3.6), *left.entries(), *right.entries(),
             K.resting("Yellow", (-3.6, 0.2), "Resting"),
             K.stop("Yellow", (-3.6, -9.15), "BluePit"),
             K.stop("Yellow", (3.6, -9.15), "YellowPit"),
@@ -199,6 +197,74 @@ def level_60():
             K.bumper((lx, -8.95), "LowBumper"),
             K.stop("Yellow", (lx, -10.15), "LowStop"),
             K.solution("B1.0 Y4.0 B5.8")]
+
+
+def as_pusher(entries, stop_name, to_push):
+    """Turns the stop of that name (made by a branch) into a pusher that wakes `to_push`."""
+    for i, e in enumerate(entries):
+        if e.get("name") == stop_name:
+            color = e["prefab"].rsplit("_", 1)[1].capitalize()
+            entries[i] = K.pusher(color, e["position"], stop_name, to_push, force=(0, -2, 0))
+    return entries
+
+
+@level
+def level_61():
+    # The right arm's stop wakes the blue at the top of the far tube; the left arm takes a blue only
+    # once that one has landed, and only while the pit is still empty.
+    x, tx = 2.4, -5.2
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Right", 1, -3.2, 50, 3.2, ["Yellow"],
+             switch={"only": "Yellow", "if_unactive": "RightStop0", "y": -2.2})
+    s.branch("Left", -1, -6.8, 50, 3.4, ["Blue"],
+             switch={"only": "Blue", "if_active": "TubeStop", "if_unactive": "Pit", "y": -5.8})
+    tube = K.Shaft("FarTube", tx, 3.4, -10.25)
+    return [K.frame(), *K.top(x), *as_pusher(s.entries(), "RightStop0", "Waiting"),
+            *tube.entries(), K.resting("Blue", (tx, 2.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (tx, -9.15), "TubeStop"),
+            K.stop("Yellow", (x, -9.15), "Pit"),
+            K.solution("Y1.0 B4.0 Y5.8")]
+
+
+def towers(bx, yx):
+    """A spawner over each tower's funnel, each on the outer side, and a wall between the hoppers so
+    that a marble bouncing off its funnel cannot land in the other tower."""
+    return [K.spawner("Blue", bx - 1.3), K.funnel(bx, name="BlueFunnel"),
+            K.spawner("Yellow", yx + 1.3), K.funnel(yx, name="YellowFunnel"),
+            K.wall_between("Divider", ((bx + yx) / 2, 1.0), ((bx + yx) / 2, 7.0))]
+
+
+@level
+def level_62():
+    # A yellow waits in its tower until the blue pit wakes it: a yellow pressed before that runs into
+    # it. The arms open outwards, each once the other tower has moved on.
+    bx, yx = -2.4, 2.4
+    blue = K.Shaft("BlueTower", bx, 1.85, -10.25)
+    blue.branch("BlueArm", -1, -4.6, 50, 3.6, ["Blue"], switch={"only": "Blue", "if_active": "YellowPit", "y": -3.6})
+    yellow = K.Shaft("YellowTower", yx, 1.85, -10.25)
+    yellow.branch("YellowArm", 1, -6.4, 50, 3.6, ["Yellow"],
+                  switch={"if_active": "BlueArmStop0", "if_unactive": "YellowArmStop0", "y": -5.4})
+    return [K.frame(), *towers(bx, yx), *blue.entries(), *yellow.entries(),
+            K.resting("Yellow", (yx, 0.4), "Waiting", wait_for_push=True),
+            K.pusher("Blue", (bx, -9.15), "BluePit", "Waiting", force=(0, -2, 0)),
+            K.stop("Yellow", (yx, -9.15), "YellowPit"),
+            K.solution("B1.0 B3.6 Y5.2")]
+
+
+@level
+def level_63():
+    # The pocket opens on a full pit, and its yellow wakes the far blue, whose landing lays the bridge
+    # over the pit: the next yellow has to wait for that bridge.
+    x, tx = 1.5, -5.0
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Pocket", -1, -2.0, 50, 3.0, ["Yellow"], switch={"only": "Yellow", "if_active": "Pit", "if_unactive": "PocketStop0", "y": -1.0})
+    s.branch("Low", 1, -7.5, 30, 5.0, ["Yellow", "Blue"], bridge_pit="TubeStop")
+    tube = K.Shaft("FarTube", tx, 3.4, -10.25)
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *as_pusher(s.entries(), "PocketStop0", "Waiting"),
+            *tube.entries(), K.resting("Blue", (tx, 2.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (tx, -9.15), "TubeStop", bridge="LowBridge"),
+            K.stop("Blue", (x, -9.15), "Pit"),
+            K.solution("B1.0 Y2.6 Y5.4 B7.0")]
 
 
 def main(names):
