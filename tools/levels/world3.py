@@ -177,6 +177,20 @@ def level_33():
 
 
 @level
+def level_34():
+    # Both colours fall past a mover that throws them right while it is under the drop. The pit only
+    # takes its yellow once the right shaft has its blue, and the right shaft's yellow slot waits for
+    # the pit: blue, pit, right, and every press waits for the ramp to come or go.
+    x, rx = -2.0, 2.6
+    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -1.2).entries(cap=False),
+            mover((x, -3.4), (-5.9, -3.4), angle=-25, length=3.0),
+            *K.Shaft("PitShaft", x, -5.6, -11.25).entries(), K.stop("Yellow", (x, -10.15), "Pit", nxt="Right0"),
+            K.funnel(rx, -6.5, "FunnelR"), *K.Shaft("Right", rx, -6.5, -11.25).entries(),
+            K.stop("Blue", (rx, -10.15), "Right0"), K.stop("Yellow", (rx, -8.15), "Right1", nxt="Pit"),
+            K.solution("B2.0 Y4.2 Y6.2")]
+
+
+@level
 def bonus_07():
     # A gift: each colour zigzags down a lane of its own that cannot go wrong, waving a flag on the
     # way in, while a blade turns between the hoppers for the show.
