@@ -191,6 +191,25 @@ def level_34():
 
 
 @level
+def level_35():
+    # The blue pit on the right wakes the yellow at the top of the left ramp, which knocks the gate
+    # over to the left a moment later: the right shaft's yellow has to slip past before it falls.
+    py, x = -2.5, 2.2
+    ramp, _, _ = K.tube("Ramp", [(-5.6, py + 9.0), (-5.6, py + 4.6), (-1.8, py + 2.7)], cap=False)
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *ramp,
+            K.wall("RampCap", (-5.6, py + 9.0), 2.9, 90),
+            K.resting("Yellow", (-5.6, py + 8.0), "Waiting", wait_for_push=True),
+            gate((0.3, py), 90, 25, length=7.0),
+            K.wall_between("GuardL", (-7.0, py + 2.5), (-7.0, py - 3.4)),
+            K.funnel(-4.0, py - 5.0, "FunnelL"), K.funnel(4.0, py - 5.0, "FunnelR"),
+            *K.Shaft("Left", -4.0, py - 5.0, -11.25).entries(), *K.Shaft("Right", 4.0, py - 5.0, -11.25).entries(),
+            *K.chain(["Yellow", "Blue"], (-4.0, -10.15), (0, -1), "LeftStop"),
+            K.pusher("Blue", (4.0, -10.15), "RightPit", "Waiting", force=(0, -2, 0), delay=1.0),
+            K.stop("Yellow", (4.0, -8.15), "RightStop", nxt="RightPit"),
+            K.solution("B1.0 Y2.0 B6.0")]
+
+
+@level
 def bonus_07():
     # A gift: each colour zigzags down a lane of its own that cannot go wrong, waving a flag on the
     # way in, while a blade turns between the hoppers for the show.
