@@ -3,6 +3,7 @@
 import sys
 
 import levelkit as K
+from levelkit import top
 
 LEVELS = {}
 
@@ -10,11 +11,6 @@ LEVELS = {}
 def level(fn):
     LEVELS[fn.__name__] = fn
     return fn
-
-
-def top(x, order=("Blue", "Yellow")):
-    """Two spawners over a funnel at x, in button order left to right."""
-    return [K.spawner(order[0], x - 1.9), K.spawner(order[1], x + 1.9), K.funnel(x)]
 
 
 @level

@@ -5,6 +5,7 @@ import sys
 from pathlib import Path
 
 import levelkit as K
+from levelkit import top
 
 # Scratch copies of the assets (to try a level while the suite runs on the real ones).
 if os.environ.get("LEVEL_ASSETS"):
@@ -60,11 +61,6 @@ def mover(pos, target, name="Mover", angle=0, out=2.4, back=2.4, length=3.0):
                                    "firstMovementDuration": out, "secondMovementDuration": back},
              "BoxCollider": {"Size": [L, 0.5, 2], "Friction": 0.0}},
         "Plank": {"scale": [L, 0.5, 2]}})
-
-
-def top(x, order=("Blue", "Yellow")):
-    """Two spawners over a funnel at x, in button order left to right."""
-    return [K.spawner(order[0], x - 1.9), K.spawner(order[1], x + 1.9), K.funnel(x)]
 
 
 @level
