@@ -136,6 +136,76 @@ def level_31():
 
 
 @level
+def level_32():
+    # The gate leans the other way: a yellow from the left knocks it over to slope down to the left,
+    # so the blue that must end on the right goes first, and the second blue waits for the pit's plank.
+    py = -1.0
+    yellow, _, _ = K.tube("RampY", [(-5.6, 4.8), (-5.6, 3.6), (-1.8, 1.7)], cap=False)
+    left = K.Shaft("Left", -4.0, py - 5.5, -11.25)
+    left.branch("Branch", 1, -9.6, 35, 3.2, ["Blue"], bridge_pit="Pit")
+    return [K.frame(),
+            K.spawner("Yellow", -5.6, 6.0), *yellow,
+            K.spawner("Blue", 1.9, 6.0), *K.Shaft("DropB", 1.9, 4.8, py + 3.7).entries(cap=False),
+            gate((0, py), 100, 25, length=6.4),
+            K.wall_between("GuardL", (-7.0, py + 2.5), (-7.0, py - 3.4)),
+            K.funnel(-4.0, py - 5.5, "FunnelL"), K.funnel(4.0, py - 5.5, "FunnelR"),
+            *left.entries(), K.stop("Yellow", (-4.0, -10.15), "Pit", bridge="BranchBridge"),
+            *K.Shaft("Right", 4.0, py - 5.5, -11.25).entries(), K.stop("Blue", (4.0, -10.15), "RightStop"),
+            K.solution("B1.0 Y2.6 B4.6")]
+
+
+@level
+def level_33():
+    # The mover throws to the left while it is under the drop; a yellow in the pit wakes the blue
+    # waiting over the left shaft and lays the plank into the pit's branch, so the left shaft's own
+    # yellow has to be in before the pit is filled.
+    x, lx = 1.5, -3.0
+    pit = K.Shaft("PitShaft", x, -5.6, -11.25)
+    pit.branch("Branch", 1, -9.6, 35, 3.2, ["Blue"], bridge_pit="Pit")
+    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -1.2).entries(cap=False),
+            mover((x, -3.4), (5.9, -3.4), angle=25, length=3.0),
+            *K.Shaft("Wait", -3.4, 4.4, -1.0).entries(cap=False),
+            K.resting("Blue", (-3.4, 3.2), "Waiting", wait_for_push=True),
+            *pit.entries(), K.pusher("Yellow", (x, -10.15), "Pit", "Waiting", bridge="BranchBridge"),
+            K.funnel(lx, -6.5, "FunnelL"), *K.Shaft("Left", lx, -6.5, -11.25).entries(),
+            *K.chain(["Yellow", "Blue"], (lx, -10.15), (0, -1), "LeftStop"),
+            K.solution("Y2.6 Y4.6 B8.0")]
+
+
+@level
+def level_34():
+    # Both colours fall past a mover that throws them right while it is under the drop. The pit only
+    # takes its yellow once the right shaft has its blue, and the right shaft's yellow slot waits for
+    # the pit: blue, pit, right, and every press waits for the ramp to come or go.
+    x, rx = -2.0, 2.6
+    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -1.2).entries(cap=False),
+            mover((x, -3.4), (-5.9, -3.4), angle=-25, length=3.0),
+            *K.Shaft("PitShaft", x, -5.6, -11.25).entries(), K.stop("Yellow", (x, -10.15), "Pit", nxt="Right0"),
+            K.funnel(rx, -6.5, "FunnelR"), *K.Shaft("Right", rx, -6.5, -11.25).entries(),
+            K.stop("Blue", (rx, -10.15), "Right0"), K.stop("Yellow", (rx, -8.15), "Right1", nxt="Pit"),
+            K.solution("B2.0 Y4.2 Y6.2")]
+
+
+@level
+def level_35():
+    # The blue pit on the right wakes the yellow at the top of the left ramp, which knocks the gate
+    # over to the left a moment later: the right shaft's yellow has to slip past before it falls.
+    py, x = -2.5, 2.2
+    ramp, _, _ = K.tube("Ramp", [(-5.6, py + 9.0), (-5.6, py + 4.6), (-1.8, py + 2.7)], cap=False)
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *ramp,
+            K.wall("RampCap", (-5.6, py + 9.0), 2.9, 90),
+            K.resting("Yellow", (-5.6, py + 8.0), "Waiting", wait_for_push=True),
+            gate((0.3, py), 90, 25, length=7.0),
+            K.wall_between("GuardL", (-7.0, py + 2.5), (-7.0, py - 3.4)),
+            K.funnel(-4.0, py - 5.0, "FunnelL"), K.funnel(4.0, py - 5.0, "FunnelR"),
+            *K.Shaft("Left", -4.0, py - 5.0, -11.25).entries(), *K.Shaft("Right", 4.0, py - 5.0, -11.25).entries(),
+            *K.chain(["Yellow", "Blue"], (-4.0, -10.15), (0, -1), "LeftStop"),
+            K.pusher("Blue", (4.0, -10.15), "RightPit", "Waiting", force=(0, -2, 0), delay=1.0),
+            K.stop("Yellow", (4.0, -8.15), "RightStop", nxt="RightPit"),
+            K.solution("B1.0 Y2.0 B6.0")]
+
+
+@level
 def bonus_07():
     # A gift: each colour zigzags down a lane of its own that cannot go wrong, waving a flag on the
     # way in, while a blade turns between the hoppers for the show.
