@@ -206,6 +206,28 @@ def level_35():
 
 
 @level
+def level_36():
+    # The blade decides left or pit for every marble; the yellow pit wakes the blue waiting on the
+    # right, which rolls down into the pit shaft on top of it, so the pit's yellow must be first and
+    # both blues must catch the arm that slopes to the left.
+    hub, x = (0.0, -2.5), 1.0
+    lx, px, peak = -4.5, 2.3, (-0.5, -6.45)
+    return [K.frame(), *top(x), rotator(hub, length=4.0),
+            K.wall_between("LeftOuter", (-7.2, -4.0), (lx - K.HALF, -9.2)),
+            K.wall_between("LeftInner", peak, (lx + K.HALF, -9.2)),
+            K.wall_between("PitInner", peak, (px - K.HALF, -9.2)),
+            K.wall_between("PitOuter", (6.6, -4.6), (px + K.HALF, -9.2)),
+            *K.Shaft("Wait", 5.6, 4.4, 0.0).entries(cap=False),
+            K.resting("Blue", (5.6, 3.2), "Waiting", wait_for_push=True),
+            *K.Shaft("Left", lx, -9.2, -11.25).entries(),
+            *K.chain(["Blue", "Blue"], (lx, -10.15), (0, -1), "LeftStop"),
+            *K.Shaft("Pit", px, -9.2, -11.25).entries(),
+            K.pusher("Yellow", (px, -10.15), "Pit0", "Waiting", force=(0, -2, 0)),
+            K.stop("Blue", (px, -8.15), "Pit1", nxt="Pit0"),
+            K.solution("Y1.75 B4.1 B9.0")]
+
+
+@level
 def bonus_07():
     # A gift: each colour zigzags down a lane of its own that cannot go wrong, waving a flag on the
     # way in, while a blade turns between the hoppers for the show.
