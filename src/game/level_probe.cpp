@@ -80,6 +80,12 @@ std::string Percent(double share) {
     return s.str();
 }
 
+// Won with no loss on the way: a collision or a stall shows the player the loss display even when
+// the last stop fills before it comes up, so such a run is no way through the level.
+bool PlaysClean(const LevelRun& run) {
+    return run.won && run.losses == 0;
+}
+
 bool WinsCheaper(const LevelRun& run, int designerMoves) {
     return run.won && run.moves < designerMoves;
 }
@@ -179,7 +185,7 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
         std::vector<SolutionPress> mash = own;
         for (std::size_t i = 0; i < mash.size(); ++i)
             mash[i].Time = kFirstPress + 0.15f * static_cast<float>(i);
-        probe.mashOrderWins = PlayLevel(assetsDir, scene, &mash, kSearchLimits).won;
+        probe.mashOrderWins = PlaysClean(PlayLevel(assetsDir, scene, &mash, kSearchLimits));
 
         std::map<MColors, int> perColour;
         for (const SolutionPress& p : own) ++perColour[p.Color];
@@ -189,7 +195,7 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
                 together.push_back({colour, kFirstPress + 0.15f * static_cast<float>(i)});
         std::stable_sort(together.begin(), together.end(),
                          [](const SolutionPress& a, const SolutionPress& b) { return a.Time < b.Time; });
-        probe.mashTogetherWins = PlayLevel(assetsDir, scene, &together, kSearchLimits).won;
+        probe.mashTogetherWins = PlaysClean(PlayLevel(assetsDir, scene, &together, kSearchLimits));
 
         // Every colour order of the designer's length, at the designer's timing (the orders that
         // win there are the difficulty figure), then at each gap of the grid as a steady pace
@@ -211,7 +217,7 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
                         order[i].Time = timings[t][i];
                     }
                     const LevelRun run = PlayLevel(assetsDir, scene, &order, kSearchLimits);
-                    const bool wins = run.won && run.score == 3;
+                    const bool wins = PlaysClean(run) && run.score == 3;
                     if (t == 0 && wins) ++probe.winningOrders;
                     ++probe.designerLengthTried;
                     if (!wins) ++probe.designerLengthLost;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the three gold-run levels (assets/scenes/cannon/level_0N), made for cannon mode: each
+"""Writes the gold-run levels (assets/scenes/cannon/level_0N), made for cannon mode: each
 colour's cannon drops into its own glass run, so the coin marbles lay their coins along the line
 the player's marbles take. Rerun after editing; the level checker plays them with "cannon_mode" on."""
 import math
@@ -48,6 +48,16 @@ def main():
         "Blue": ([(-3.5, 5.5), (-3.5, 1.5), (-1.3, -8.5)], 2),
         "Yellow": ([(3.5, 5.5), (3.5, 1.5), (1.3, -8.5)], 2),
     }, "B1.0 Y1.6 B2.6 Y3.2")
+    # S-bends: each run swings in to the middle, back out and in again.
+    level("scenes/cannon/level_04", {
+        "Blue": ([(-5.0, 5.5), (-5.0, 3.0), (-1.6, -0.5), (-1.6, -2.0), (-5.0, -5.5), (-2.0, -9.0)], 1),
+        "Yellow": ([(5.0, 5.5), (5.0, 3.0), (1.6, -0.5), (1.6, -2.0), (5.0, -5.5), (2.0, -9.0)], 1),
+    }, "Y1.0 B1.8")
+    # Wide runs: out to the board's edges, down, and in to chains of two side by side.
+    level("scenes/cannon/level_05", {
+        "Blue": ([(-2.0, 5.5), (-2.0, 2.5), (-5.6, -1.0), (-5.6, -4.0), (-1.5, -9.0)], 2),
+        "Yellow": ([(2.0, 5.5), (2.0, 2.5), (5.6, -1.0), (5.6, -4.0), (1.5, -9.0)], 2),
+    }, "Y1.0 B1.6 Y2.6 B3.2")
 
 
 if __name__ == "__main__":

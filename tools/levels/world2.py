@@ -3,6 +3,7 @@
 import sys
 
 import levelkit as K
+from levelkit import top
 
 LEVELS = {}
 
@@ -10,11 +11,6 @@ LEVELS = {}
 def level(fn):
     LEVELS[fn.__name__] = fn
     return fn
-
-
-def top(x, order=("Blue", "Yellow")):
-    """Two spawners over a funnel at x, in button order left to right."""
-    return [K.spawner(order[0], x - 1.9), K.spawner(order[1], x + 1.9), K.funnel(x)]
 
 
 @level
@@ -173,16 +169,16 @@ def bonus_04():
 
 @level
 def level_24():
-    # Mirrored slide, three stops on the slope; yellows go to the pocket once the slope's first is filled,
-    # so the slope's own yellow has to come first.
+    # Mirrored slide, three stops on the slope; yellows go to the pocket only once the slope is full, so
+    # the slope's own yellow has to come first and the pocket's has to wait for the last blue to land.
     x, corner = -3.2, -2.6
     end = (4.8, -8.6)
     pocket = K.Shaft("Pocket", x, 1.85, corner)
     pocket.branch("Pocket", -1, -2.3, 50, 3.0, ["Yellow"],
-                  switch={"only": "Yellow", "if_active": "SlopeStop0", "y": -1.3})
+                  switch={"only": "Yellow", "if_active": "SlopeStop2", "y": -1.3})
     path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
     slope = K.chain(["Yellow", "Blue", "Blue"], (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1]), d, "SlopeStop")
-    return [K.frame(), *K.mirror([*top(x), *path, *pocket.out, *slope]), K.solution("Y1.0 B2.6 Y4.2 B5.8")]
+    return [K.frame(), *K.mirror([*top(x), *path, *pocket.out, *slope]), K.solution("Y1.0 B2.6 B4.2 Y5.8")]
 
 
 @level

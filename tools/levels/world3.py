@@ -5,6 +5,7 @@ import sys
 from pathlib import Path
 
 import levelkit as K
+from levelkit import top
 
 # Scratch copies of the assets (to try a level while the suite runs on the real ones).
 if os.environ.get("LEVEL_ASSETS"):
@@ -62,11 +63,6 @@ def mover(pos, target, name="Mover", angle=0, out=2.4, back=2.4, length=3.0):
         "Plank": {"scale": [L, 0.5, 2]}})
 
 
-def top(x, order=("Blue", "Yellow")):
-    """Two spawners over a funnel at x, in button order left to right."""
-    return [K.spawner(order[0], x - 1.9), K.spawner(order[1], x + 1.9), K.funnel(x)]
-
-
 @level
 def level_28():
     # A mover slides a ramp under the shaft and away again: on the ramp a marble goes right, with the
@@ -80,7 +76,7 @@ def level_28():
             K.solution("B2.3 Y4.2 Y5.9")]
 
 
-def rotator(pos, name="Rotator", speed=30, length=5.0, angle=0):
+def rotator(pos, name="Rotator", speed=20, length=5.0, angle=0):
     """A blade `length` long turning `speed` degrees a second counter-clockwise about its hub."""
     L = K.r4(length)
     return K.prop("rotator", pos, name, angle=angle, overrides={
@@ -90,16 +86,70 @@ def rotator(pos, name="Rotator", speed=30, length=5.0, angle=0):
 
 @level
 def level_29():
-    # The blade turns past the shaft's mouth: caught on a rising arm a marble is tipped to the left,
-    # otherwise it drops into the pit.
-    x, hub = 1.5, (-0.5, -3.2)
-    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -0.9).entries(cap=False),
-            rotator(hub),
-            K.wall_between("Guard", (x + 1.2, -1.2), (x + 1.2, -6.45)),
-            *K.Shaft("Pit", x, -6.2, -11.25).entries(), *K.chain(["Yellow", "Blue"], (x, -10.15), (0, -1), "Pit"),
-            K.funnel(-4.4, -8.2, "FunnelL"), *K.Shaft("Left", -4.4, -8.2, -11.25).entries(),
-            *K.chain(["Blue"], (-4.4, -10.15), (0, -1), "LeftStop"),
-            K.solution("Y1.0 B2.6 B4.2")]
+    # The blade turns under the funnel: a marble that lands while the arm under it slopes to the left
+    # rides down past the hub and off the far end; at any other moment it ends in the pit. Nothing
+    # stands within reach of the blade's tips, so it never pinches a marble against a wall.
+    hub, x = (0.0, -2.5), 1.0
+    lx, px, peak = -4.5, 2.3, (-0.5, -6.45)
+    return [K.frame(), *top(x), rotator(hub, length=4.0),
+            K.wall_between("LeftOuter", (-7.2, -4.0), (lx - K.HALF, -9.2)),
+            K.wall_between("LeftInner", peak, (lx + K.HALF, -9.2)),
+            K.wall_between("PitInner", peak, (px - K.HALF, -9.2)),
+            K.wall_between("PitOuter", (6.2, -4.6), (px + K.HALF, -9.2)),
+            *K.Shaft("Left", lx, -9.2, -11.25).entries(), K.stop("Blue", (lx, -10.15), "LeftStop"),
+            *K.Shaft("Pit", px, -9.2, -11.25).entries(),
+            *K.chain(["Yellow", "Blue"], (px, -10.15), (0, -1), "Pit"),
+            K.solution("Y1.75 B4.1 B7.0")]
+
+
+@level
+def level_30():
+    # The first yellow fills the left pit, whose push sends the waiting yellow down the ramp to knock
+    # the gate over: a blue sent at once still gets past to the left, every later marble goes right.
+    py, x = -2.2, -2.3
+    ramp, _, _ = K.tube("Ramp", [(5.6, py + 9.0), (5.6, py + 4.6), (1.8, py + 2.7)], cap=False)
+    board = [*top(x), *K.Shaft("Drop", x, 1.85, py + 3.7).entries(cap=False), *ramp,
+            K.wall("RampCap", (5.6, py + 9.0), 2.9, 90),
+            K.resting("Yellow", (5.6, py + 8.2), "Waiting", wait_for_push=True),
+            gate((0, py), 85, 155, length=6.4, drag=0.5),
+            K.wall_between("GuardR", (7.0, py + 2.5), (7.0, py - 3.4)),
+            K.funnel(-4.0, py - 6.5, "FunnelL"), K.funnel(4.0, py - 6.5, "FunnelR"),
+            *K.Shaft("Left", -4.0, py - 6.5, -11.25).entries(), *K.Shaft("Right", 4.0, py - 6.5, -11.25).entries(),
+            K.pusher("Yellow", (-4.0, -10.15), "LeftPit", "Waiting", force=(0, -2, 0)),
+            K.stop("Blue", (-4.0, -8.15), "LeftStop1", nxt="LeftPit"),
+            *K.chain(["Yellow", "Blue"], (4.0, -10.15), (0, -1), "RightStop")]
+    return [K.frame(), *board, K.solution("Y1.0 B1.8 B4.6")]
+
+
+@level
+def level_31():
+    # The mover comes back from the right: on the ramp a marble rolls left into the far shaft, with the
+    # ramp away it drops into the pit, and only a filled pit lays the bridge into the far shaft's branch.
+    x, lx = 2.0, -2.6
+    left = K.Shaft("Left", lx, -6.5, -11.25)
+    left.branch("Branch", -1, -9.6, 35, 3.2, ["Yellow"], bridge_pit="Pit")
+    return [K.frame(), *top(x), *K.Shaft("Drop", x, 1.85, -1.2).entries(cap=False),
+            mover((x, -3.4), (5.9, -3.4), angle=25, length=3.0),
+            *K.Shaft("PitShaft", x, -5.6, -11.25).entries(), K.stop("Yellow", (x, -10.15), "Pit", bridge="BranchBridge"),
+            K.funnel(lx, -6.5, "FunnelL"), *left.entries(), K.stop("Blue", (lx, -10.15), "LeftStop"),
+            K.solution("B2.6 Y4.6 Y6.4")]
+
+
+@level
+def bonus_07():
+    # A gift: each colour zigzags down a lane of its own that cannot go wrong, waving a flag on the
+    # way in, while a blade turns between the hoppers for the show.
+    def lane(color, sign):
+        x = 3.6 * sign
+        path = [(x, 4.8), (x, 2.8), (6.2 * sign, 0.8), (1.8 * sign, -2.2), (6.0 * sign, -5.0),
+                (3.8 * sign, -6.8), (3.8 * sign, -11.25)]
+        walls, _, _ = K.tube(f"{color}Lane", path)
+        return [K.spawner(color, x, 6.0), *walls, K.prop("flag_on_pass", (x, 3.8), f"{color}Flag"),
+                *K.chain([color, color], (3.8 * sign, -10.15), (0, -1), f"{color}Stop")]
+
+    return [K.frame(bonus=True), *lane("Blue", -1), *lane("Yellow", 1),
+            rotator((0, 9.0), speed=45, length=3.0), K.prop("pulser", (0, 3.0), "Glow"),
+            K.solution("B1.0 Y2.0 B3.0 Y4.0")]
 
 
 def main(names):

@@ -29,14 +29,14 @@ def level_39():
 def level_40():
     # Split board: the blue pit wakes the yellow waiting in the middle tube; the yellow shaft's
     # pocket takes marbles only while the middle stop is empty, its shelf only once it is filled.
-    blue = K.Shaft("BlueShaft", -5.3, 1.85, -10.25)
+    blue = K.Shaft("BlueShaft", -5.3, 4.4, -10.25)  # no funnel: it would reach past the board's rim
     mid = K.Shaft("Middle", -2.2, 4.4, -7.25)
     yel = K.Shaft("YellowShaft", 4.3, 1.85, -10.25)
     yel.branch("Pocket", -1, -5.2, 50, 4.4, ["Yellow", "Yellow"],
                switch={"if_unactive": "MidStop", "y": -3.4, "size": (2, 3.4, 2)})
     yel.branch("Shelf", 1, -8.4, 50, 2.4, ["Yellow"],
                switch={"if_active": "MidStop", "y": -6.6, "size": (2, 3.4, 2)})
-    return [K.frame(), *K.feed("Blue", -5.3), *K.feed("Yellow", 4.3), *blue.entries(), *mid.entries(),
+    return [K.frame(), K.spawner("Blue", -5.3), *K.feed("Yellow", 4.3), *blue.entries(), *mid.entries(),
             *yel.entries(), K.resting("Yellow", (-2.2, 3.2), "Waiting", wait_for_push=True),
             K.pusher("Blue", (-5.3, -9.15), "BluePit", "Waiting", force=(0, -2, 0)),
             K.stop("Yellow", (-2.2, -6.15), "MidStop"), K.stop("Yellow", (4.3, -9.15), "Drain", free=True),
@@ -103,6 +103,7 @@ def level_44():
 def level_45():
     # Split board with a crossing: once the blue tower has its first blue, the yellow shaft's switch
     # sends a yellow over to land between the two blues; the yellow pit takes one only at the end.
+    # The bumper holds the first blue back, so a yellow pressed straight after it finds the way shut.
     blue = K.Shaft("BlueTower", -4.6, 1.85, -10.25)
     yel = K.Shaft("YellowShaft", 3.6, 1.85, -10.25)
     over = K.cross("Over", yel, blue, -1.6, 22)
@@ -182,9 +183,9 @@ def level_49():
     side = K.Shaft("Side", -5.5, 4.4, -4.25)
     return [K.frame(), *K.top(1.5), *main.entries(), *side.entries(),
             K.resting("Yellow", (-5.5, 3.2), "Waiting", wait_for_push=True),
-            K.pusher("Yellow", (1.5, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=1.5, bridge="LongBridge"),
+            K.pusher("Yellow", (1.5, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=2.2, bridge="LongBridge"),
             K.stop("Yellow", (-5.5, -3.15), "SideStop"),
-            K.solution("Y1.0 B2.0 B4.6 Y6.0")]
+            K.solution("Y1.0 B2.0 B5.2 Y6.6")]
 
 
 @level
@@ -213,7 +214,8 @@ def bonus_08():
         out += [*K.Shaft(f"{color}Tower", x, 1.85, -10.25).entries(),
                 *K.Shaft(f"{other}Middle", mx, 3.0, -10.25).entries(),
                 K.resting(other, (mx, 1.8), f"Waiting{other}", wait_for_push=True),
-                K.prop("flag_on_pass", (mx, -2.0), f"Flag{other}"),
+                K.prop("flag_on_pass", (mx, -2.0), f"Flag{other}", overrides=None if side > 0 else {
+                    "Pole": {"position": [-1.3, 0, 1]}, "Pole/Flag/Cloth": {"position": [-0.45, 0, 0]}}),
                 K.pusher(color, (x, -9.15), f"{color}T0", f"Waiting{other}", force=(0, -2, 0)),
                 K.stop(color, (x, -7.15), f"{color}T1", nxt=f"{color}T0"),
                 K.bumper((x, -5.95), f"{color}Bumper"),

@@ -7,6 +7,7 @@ pieces acting on one another; the markers read from the bottom up never win.
 import sys
 
 import levelkit as K
+from world2 import elbow_right
 
 LEVELS = {}
 
@@ -19,6 +20,13 @@ def level(fn):
 def high_top(x, y, order=("Blue", "Yellow")):
     """Two spawners raised to y over their funnel, for boards that need the room below."""
     return [K.spawner(order[0], x - 1.9, y), K.spawner(order[1], x + 1.9, y), K.funnel(x, y - 4.35)]
+
+
+def chained(entry, below):
+    """A stop (a pusher too) that waits for the stop below it, as a chain's stops do."""
+    comp = "MarbleStopPusher" if "stop_pusher" in entry["prefab"] else "MarbleStop"
+    entry.setdefault("overrides", {}).setdefault("", {}).setdefault(comp, {})["_next"] = [{"ref": below}]
+    return entry
 
 
 @level
@@ -62,9 +70,7 @@ def level_53():
     right = K.Shaft("YellowTower", 3.6, 1.85, -10.25)
     right.branch("YellowArm", -1, -6.6, 50, 4.0, ["Yellow"],
                  switch={"if_active": "BlueArmStop1", "if_unactive": "YellowArmStop0", "y": -5.6})
-    return [K.frame(lose_on_collision=False), K.spawner("Blue", -4.9), K.funnel(-3.6, name="BlueFunnel"),
-            K.spawner("Yellow", 4.9), K.funnel(3.6, name="YellowFunnel"),
-            K.wall_between("Divider", (0, 1.0), (0, 7.0)), *left.entries(), *right.entries(),
+    return [K.frame(lose_on_collision=False), *towers(-3.6, 3.6), *left.entries(), *right.entries(),
             K.resting("Yellow", (-3.6, 0.2), "Resting"),
             K.stop("Yellow", (-3.6, -9.15), "BluePit"),
             K.stop("Yellow", (3.6, -9.15), "YellowPit"),
@@ -149,6 +155,116 @@ def level_58():
     return [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
             K.stop("Yellow", (x, -10.15), "Pit", bridge="LowBridge"),
             K.solution("B1.0 Y2.6 B4.2 Y5.8")]
+
+
+@level
+def level_59():
+    # A long slide whose near blue wakes the marble at the top of the far tube; the pocket steals the
+    # first yellow after the slide's far blue, so the slide's yellow has to be the second one.
+    x, corner = -4.2, -1.6
+    end = (4.0, -8.6)
+    pocket = K.Shaft("Pocket", x, 1.85, corner)
+    pocket.branch("Pocket", -1, -1.4, 50, 2.6, ["Yellow"],
+                  switch={"only": "Yellow", "if_active": "SlopeStop0", "if_unactive": "PocketStop0", "y": -0.4})
+    path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
+    base = (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1])
+    slope = K.chain(["Blue", "Yellow"], base, d, "SlopeStop")
+    near = (base[0] - 4 * d[0], base[1] - 4 * d[1])
+    tx = 5.6
+    tube = K.Shaft("FarTube", tx, 4.4, -3.25)
+    return [K.frame(), *K.top(x), *path, *pocket.out, *slope,
+            chained(K.pusher("Blue", near, "SlopeStop2", "Waiting", force=(0, -2, 0)), "SlopeStop1"),
+            K.bumper((near[0], near[1] + 1.2), "SlideBumper"),
+            *tube.entries(), K.resting("Blue", (tx, 3.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (tx, -2.15), "TubeStop"),
+            K.solution("B1.0 Y2.8 Y4.6 B6.4")]
+
+
+@level
+def level_60():
+    # Everything rides across: the pit over there wakes the yellow waiting under the ride, and the
+    # arm beside the pit opens only once that yellow has landed.
+    x, cx, lx = -4.2, 3.9, -4.6
+    drop = K.Shaft("Drop", x, 1.85, -0.2)
+    catch = K.Shaft("Catch", cx, -4.0, -11.25)
+    catch.branch("Left", -1, -8.4, 50, 3.6, ["Yellow", "Blue"], switch={"if_active": "LowStop", "y": -7.4})
+    low = K.Shaft("Low", lx, -3.4, -11.25)
+    return [K.frame(), *K.top(x), *drop.entries(cap=False),
+            K.prop("ride_start", (x, -1.2), "Ride"),
+            K.funnel(cx, -4.0, "CatchFunnel"), *catch.entries(),
+            K.pusher("Blue", (cx, -10.15), "Pit", "Waiting", force=(0, -2, 0), delay=1.2),
+            *low.entries(), K.resting("Yellow", (lx, -4.6), "Waiting", wait_for_push=True),
+            K.bumper((lx, -8.95), "LowBumper"),
+            K.stop("Yellow", (lx, -10.15), "LowStop"),
+            K.solution("B1.0 Y4.0 B5.8")]
+
+
+def as_pusher(entries, stop_name, to_push):
+    """Turns the stop of that name (made by a branch) into a pusher that wakes `to_push`."""
+    for i, e in enumerate(entries):
+        if e.get("name") == stop_name:
+            color = e["prefab"].rsplit("_", 1)[1].capitalize()
+            entries[i] = K.pusher(color, e["position"], stop_name, to_push, force=(0, -2, 0))
+    return entries
+
+
+@level
+def level_61():
+    # The right arm's stop wakes the blue at the top of the far tube; the left arm takes a blue only
+    # once that one has landed, and only while the pit is still empty.
+    x, tx = 2.4, -5.2
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Right", 1, -3.2, 50, 3.2, ["Yellow"],
+             switch={"only": "Yellow", "if_unactive": "RightStop0", "y": -2.2})
+    s.branch("Left", -1, -6.8, 50, 3.4, ["Blue"],
+             switch={"only": "Blue", "if_active": "TubeStop", "if_unactive": "Pit", "y": -5.8})
+    tube = K.Shaft("FarTube", tx, 3.4, -10.25)
+    return [K.frame(), *K.top(x), *as_pusher(s.entries(), "RightStop0", "Waiting"),
+            *tube.entries(), K.resting("Blue", (tx, 2.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (tx, -9.15), "TubeStop"),
+            K.stop("Yellow", (x, -9.15), "Pit"),
+            K.solution("Y1.0 B4.0 Y5.8")]
+
+
+def towers(bx, yx):
+    """A spawner over each tower's funnel, each on the outer side, and a wall between the hoppers so
+    that a marble bouncing off its funnel cannot land in the other tower."""
+    return [K.spawner("Blue", bx - 1.3), K.funnel(bx, name="BlueFunnel"),
+            K.spawner("Yellow", yx + 1.3), K.funnel(yx, name="YellowFunnel"),
+            K.wall_between("Divider", ((bx + yx) / 2, 1.0), ((bx + yx) / 2, 7.0))]
+
+
+@level
+def level_62():
+    # A yellow waits in its tower until the blue pit wakes it: a yellow pressed before that runs into
+    # it. The arms open outwards, each once the other tower has moved on.
+    bx, yx = -2.4, 2.4
+    blue = K.Shaft("BlueTower", bx, 1.85, -10.25)
+    blue.branch("BlueArm", -1, -4.6, 50, 3.6, ["Blue"], switch={"only": "Blue", "if_active": "YellowPit", "y": -3.6})
+    yellow = K.Shaft("YellowTower", yx, 1.85, -10.25)
+    yellow.branch("YellowArm", 1, -6.4, 50, 3.6, ["Yellow"],
+                  switch={"if_active": "BlueArmStop0", "if_unactive": "YellowArmStop0", "y": -5.4})
+    return [K.frame(), *towers(bx, yx), *blue.entries(), *yellow.entries(),
+            K.resting("Yellow", (yx, 0.4), "Waiting", wait_for_push=True),
+            K.pusher("Blue", (bx, -9.15), "BluePit", "Waiting", force=(0, -2, 0)),
+            K.stop("Yellow", (yx, -9.15), "YellowPit"),
+            K.solution("B1.0 B3.6 Y5.2")]
+
+
+@level
+def level_63():
+    # The pocket opens on a full pit, and its yellow wakes the far blue, whose landing lays the bridge
+    # over the pit: the next yellow has to wait for that bridge.
+    x, tx = 1.5, -5.0
+    s = K.Shaft("Main", x, 1.85, -10.25)
+    s.branch("Pocket", -1, -2.0, 50, 3.0, ["Yellow"], switch={"only": "Yellow", "if_active": "Pit", "if_unactive": "PocketStop0", "y": -1.0})
+    s.branch("Low", 1, -7.5, 30, 5.0, ["Yellow", "Blue"], bridge_pit="TubeStop")
+    tube = K.Shaft("FarTube", tx, 3.4, -10.25)
+    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *as_pusher(s.entries(), "PocketStop0", "Waiting"),
+            *tube.entries(), K.resting("Blue", (tx, 2.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (tx, -9.15), "TubeStop", bridge="LowBridge"),
+            K.stop("Blue", (x, -9.15), "Pit"),
+            K.solution("B1.0 Y2.6 Y5.4 B7.0")]
 
 
 def main(names):

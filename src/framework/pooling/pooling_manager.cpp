@@ -160,22 +160,45 @@ void PoolingManager::FreeInstance(std::string_view poolName, SceneObject* instan
         Log::Warning(kWho + "The specified instance of the pooled object you are trying to free, is null.");
         return;
     }
-    Transform* t = &instance->GetTransform();
-    auto it = std::find_if(pool->ActiveList.begin(), pool->ActiveList.end(),
-                           [t](const Ref<Transform>& r) { return r.Get() == t; });
-    if (it == pool->ActiveList.end()) {
+    Transform& t = instance->GetTransform();
+    if (!TakeActive(*pool, t)) return;
+    PutFree(*pool, t, resetParent);
+}
+
+bool PoolingManager::TakeActive(Pool& pool, const Transform& t) {
+    auto it = std::find_if(pool.ActiveList.begin(), pool.ActiveList.end(),
+                           [&t](const Ref<Transform>& r) { return r.Get() == &t; });
+    if (it == pool.ActiveList.end()) {
         Log::Error(
             kWho +
             "The specified instance of the pooled object you are trying to free, cannot be found in this "
             "pool's active instances.");
-        return;
+        return false;
     }
-    pool->ActiveList.erase(it);
-    instance->SetActive(false);
-    if (resetParent) t->SetParent(&ParentOf(*pool), false);
-    const bool listed = std::any_of(pool->FreeStack.begin(), pool->FreeStack.end(),
-                                    [t](const Ref<Transform>& r) { return r.Get() == t; });
-    if (!listed) pool->FreeStack.emplace_back(t);
+    pool.ActiveList.erase(it);
+    return true;
+}
+
+void PoolingManager::PutFree(Pool& pool, Transform& t, bool resetParent) {
+    t.Owner().SetActive(false);
+    if (resetParent) t.SetParent(&ParentOf(pool), false);
+    const bool listed = std::any_of(pool.FreeStack.begin(), pool.FreeStack.end(),
+                                    [&t](const Ref<Transform>& r) { return r.Get() == &t; });
+    if (!listed) pool.FreeStack.emplace_back(&t);
+}
+
+bool PoolingManager::Recycle(std::string_view poolName, SceneObject& instance) {
+    Pool* pool = UsablePool(poolName, true);
+    if (!pool) return false;
+    Transform& t = instance.GetTransform();
+    if (!TakeActive(*pool, t)) return false;
+    // Deactivated first: what leaves the world on the way out still finds itself by its old id.
+    t.Owner().SetActive(false);
+    instance.RenewHandle();
+    for (const auto& c : instance.Components()) c->RenewHandle();
+    PutFree(*pool, t, true);
+    ++pool->Recycled;
+    return true;
 }
 
 }  // namespace mw::BaseTemplate

@@ -37,6 +37,7 @@ class PoolingManager : public MonoSingleton<PoolingManager> {
         std::vector<Ref<Transform>> ActiveList;
         bool IsExtensible = false;
         Ref<Transform> Parent;  // none: the manager's own object
+        int Recycled = 0;       // instances taken back by Recycle
     };
 
     // Refused with a warning for an empty name, a size below 1, no model, or a name already taken
@@ -66,6 +67,12 @@ class PoolingManager : public MonoSingleton<PoolingManager> {
     void FreeInstance(std::string_view poolName, SceneObject* instance, bool resetParent);
     void FreeInstance(std::string_view poolName, Component* instance, bool resetParent);
 
+    // Takes a used instance back as a destroy would end it: every Ref held to the object, its
+    // transform or a component on it tests false from here on; then FreeInstance with the parent
+    // reset. The caller has put its state back as authored. False (after FreeInstance's message)
+    // when the pool does not hold it as active.
+    bool Recycle(std::string_view poolName, SceneObject& instance);
+
     // nullptr for an unknown or deleted pool.
     const Pool* FindPool(std::string_view name) const;
 
@@ -76,6 +83,9 @@ class PoolingManager : public MonoSingleton<PoolingManager> {
     Pool* UsablePool(std::string_view name, bool freeing);
     // The next free instance, still asleep, moved to the active list; nullptr after the warning.
     Transform* TakeFree(std::string_view poolName);
+    // Removed from the active list (false, after the error, when it is not there).
+    bool TakeActive(Pool& pool, const Transform& t);
+    void PutFree(Pool& pool, Transform& t, bool resetParent);
 
     std::map<std::string, std::unique_ptr<Pool>, std::less<>> m_Pools;  // null: deleted
 };

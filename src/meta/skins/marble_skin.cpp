@@ -58,6 +58,10 @@ void MarbleSkin::SetColor(const AssetRef<MarbleColor>& color) {
     }
 }
 
+void MarbleSkin::AttachedTo(Marble& marble) {
+    _m = &marble;
+}
+
 bool MarbleSkin::IsStandardSkin() const {
     return !Skins.empty() && _currentSkin == Skins.front();
 }

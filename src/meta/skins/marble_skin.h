@@ -55,6 +55,7 @@ class MarbleSkin : public Component, public IMarbleSkin {
 
     void SetColor(const AssetRef<MarbleColor>& color) override;
     bool IsStandardSkin() const override;
+    void AttachedTo(Marble& marble) override;
     void SetSkin(const AssetRef<MarbleSkinScriptable>& skin);
     // No skin of that name changes nothing.
     void SetSkin(std::string_view skinName);

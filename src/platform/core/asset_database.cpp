@@ -18,6 +18,26 @@ AssetDatabase::AssetDatabase(fs::path root) : _root(std::move(root)) {}
 void AssetDatabase::Clear() {
     _assets.clear();
     _prefabs.clear();
+    _resourceAssets.clear();
+    _resourcePrefabs.clear();
+}
+
+std::shared_ptr<DataAsset>* AssetDatabase::FindResourceAsset(std::string_view name) {
+    auto it = _resourceAssets.find(name);
+    return it == _resourceAssets.end() ? nullptr : &it->second;
+}
+
+PrefabRef* AssetDatabase::FindResourcePrefab(std::string_view name) {
+    auto it = _resourcePrefabs.find(name);
+    return it == _resourcePrefabs.end() ? nullptr : &it->second;
+}
+
+void AssetDatabase::KeepResource(std::string_view name, std::shared_ptr<DataAsset> asset) {
+    _resourceAssets.insert_or_assign(std::string(name), std::move(asset));
+}
+
+void AssetDatabase::KeepResource(std::string_view name, PrefabRef prefab) {
+    _resourcePrefabs.insert_or_assign(std::string(name), std::move(prefab));
 }
 
 bool AssetDatabase::Exists(std::string_view relativeFile) const {
@@ -50,8 +70,8 @@ std::optional<fs::path> AssetDatabase::Confine(std::string_view folder, std::str
 }
 
 std::shared_ptr<DataAsset> AssetDatabase::LoadAsset(std::string_view path, const TypeInfo* expected) {
+    if (auto it = _assets.find(path); it != _assets.end()) return it->second;
     const std::string key(path);
-    if (auto it = _assets.find(key); it != _assets.end()) return it->second;
     std::shared_ptr<DataAsset> asset;
     const std::string file = key + ".asset.json";
     if (auto j = ReadJson(file)) {
@@ -83,8 +103,8 @@ std::shared_ptr<DataAsset> AssetDatabase::LoadAsset(std::string_view path, const
 }
 
 PrefabRef AssetDatabase::LoadPrefab(std::string_view path) {
+    if (auto it = _prefabs.find(path); it != _prefabs.end()) return it->second;
     const std::string key(path);
-    if (auto it = _prefabs.find(key); it != _prefabs.end()) return it->second;
     PrefabRef prefab;
     if (auto j = ReadJson(key + ".prefab.json")) {
         if (j->is_object()) {
@@ -118,14 +138,24 @@ AssetDatabase* CurrentAssets(std::string_view path) {
 
 std::shared_ptr<DataAsset> Resources::LoadAsset(std::string_view path, const TypeInfo* expected) {
     AssetDatabase* db = CurrentAssets(path);
-    if (!db || !db->Confine("resources", std::string(path) + ".asset.json")) return nullptr;
-    return db->LoadAsset("resources/" + std::string(path), expected);
+    if (!db) return nullptr;
+    if (auto* known = db->FindResourceAsset(path)) return *known;
+    std::shared_ptr<DataAsset> asset;
+    if (db->Confine("resources", std::string(path) + ".asset.json"))
+        asset = db->LoadAsset("resources/" + std::string(path), expected);
+    db->KeepResource(path, asset);
+    return asset;
 }
 
 PrefabRef Resources::LoadPrefab(std::string_view path) {
     AssetDatabase* db = CurrentAssets(path);
-    if (!db || !db->Confine("resources", std::string(path) + ".prefab.json")) return nullptr;
-    return db->LoadPrefab("resources/" + std::string(path));
+    if (!db) return nullptr;
+    if (auto* known = db->FindResourcePrefab(path)) return *known;
+    PrefabRef prefab;
+    if (db->Confine("resources", std::string(path) + ".prefab.json"))
+        prefab = db->LoadPrefab("resources/" + std::string(path));
+    db->KeepResource(path, prefab);
+    return prefab;
 }
 
 std::optional<fs::path> Resources::PathOf(std::string_view path, std::string_view extension) {

@@ -21,7 +21,7 @@ struct TypeInfo;
 // Base of every data-asset type. Concrete types use MW_COMPONENT(Name, DataAsset)-style naming via
 // MW_ASSET and describe their fields like components.
 class DataAsset : public Object {
-public:
+  public:
     using Super = void;
     static constexpr const char* kTypeName = "DataAsset";
     virtual const char* TypeName() const { return kTypeName; }
@@ -30,37 +30,39 @@ public:
     // Runs once after its fields were loaded.
     virtual void OnLoaded() {}
 
-private:
+  private:
     friend class AssetDatabase;
     std::string _assetPath;
 };
 
-#define MW_ASSET(Name, BaseName)                                 \
-public:                                                          \
-    using Super = BaseName;                                      \
-    static constexpr const char* kTypeName = #Name;              \
-    const char* TypeName() const override { return kTypeName; } \
-                                                                 \
-private:
+#define MW_ASSET(Name, BaseName)                    \
+  public:                                           \
+    using Super = BaseName;                         \
+    static constexpr const char* kTypeName = #Name; \
+    const char* TypeName() const override {         \
+        return kTypeName;                           \
+    }                                               \
+                                                    \
+  private:
 
 template <class T>
 using AssetRef = std::shared_ptr<T>;
 
 // An authored object: a tree of objects with components, instantiated with Engine::Instantiate.
 class Prefab {
-public:
+  public:
     Prefab(std::string path, nlohmann::json root) : _path(std::move(path)), _root(std::move(root)) {}
     const std::string& Path() const { return _path; }
     const nlohmann::json& Root() const { return _root; }
 
-private:
+  private:
     std::string _path;
     nlohmann::json _root;
 };
 using PrefabRef = std::shared_ptr<const Prefab>;
 
 class AssetDatabase {
-public:
+  public:
     explicit AssetDatabase(std::filesystem::path root);
 
     const std::filesystem::path& Root() const { return _root; }
@@ -78,22 +80,40 @@ public:
     std::optional<nlohmann::json> ReadJson(std::string_view relativeFile) const;
     // The full path of assets/<relativeFile> if it stays inside `folder` (relative to the root) once
     // links are resolved; otherwise nullopt with an error line. Used to confine resource loads.
-    std::optional<std::filesystem::path> Confine(std::string_view folder, std::string_view relativePath) const;
+    std::optional<std::filesystem::path> Confine(std::string_view folder,
+                                                 std::string_view relativePath) const;
 
     // Forgets cached assets (tests).
     void Clear();
 
-private:
+    // What Resources answered for a name under resources/, so that a name asked again in play (a
+    // colour, an effect) is found without building its path. Refusals are kept too.
+    std::shared_ptr<DataAsset>* FindResourceAsset(std::string_view name);
+    PrefabRef* FindResourcePrefab(std::string_view name);
+    void KeepResource(std::string_view name, std::shared_ptr<DataAsset> asset);
+    void KeepResource(std::string_view name, PrefabRef prefab);
+
+  private:
+    // Looked up by string_view without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    template <class V>
+    using ByName = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
     std::filesystem::path _root;
-    std::unordered_map<std::string, std::shared_ptr<DataAsset>> _assets;
-    std::unordered_map<std::string, PrefabRef> _prefabs;
+    ByName<std::shared_ptr<DataAsset>> _assets;
+    ByName<PrefabRef> _prefabs;
+    ByName<std::shared_ptr<DataAsset>> _resourceAssets;
+    ByName<PrefabRef> _resourcePrefabs;
 };
 
 // Build resources: Resources::Load<MarbleColor>("EColors/Blue") reads
 // assets/resources/EColors/Blue.asset.json. Paths that try to leave assets/resources (.., absolute
 // paths, links out of it) are refused with an error line and answer nullptr.
 class Resources {
-public:
+  public:
     template <class T>
     static std::shared_ptr<T> Load(std::string_view path);
     static PrefabRef LoadPrefab(std::string_view path);

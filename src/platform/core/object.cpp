@@ -54,6 +54,13 @@ Object* HandleTable::Resolve(Handle handle) {
 }
 
 Object::Object() : _handle(HandleTable::Issue(this)) {}
-Object::~Object() { HandleTable::Release(_handle); }
+Object::~Object() {
+    HandleTable::Release(_handle);
+}
+
+void Object::RenewHandle() {
+    HandleTable::Release(_handle);
+    _handle = HandleTable::Issue(this);
+}
 
 }  // namespace mw

@@ -67,7 +67,7 @@ struct GlBackend::Impl {
     // Uniform locations.
     struct {
         GLint viewProj, lightViewProj, normalOffset, shading, texture, shadowMap, hasShadow, shadowStrength,
-            shadowTexel, softShadows, cameraPos, lightDir, lightColor, lightCount, ambient, envTop, envBottom;
+            shadowTexel, lightLook, cameraPos, lightDir, lightColor, lightCount, ambient, envTop, envBottom;
     } mu{};
     GLint depthLightViewProj = -1, bgTop = -1, bgBottom = -1;
     GLint dynViewProj = -1, dynParticles = -1, dynTextured = -1, dynTexture = -1;
@@ -127,7 +127,7 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     u.hasShadow = glGetUniformLocation(p, "uHasShadow");
     u.shadowStrength = glGetUniformLocation(p, "uShadowStrength");
     u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
-    u.softShadows = glGetUniformLocation(p, "uSoftShadows");
+    u.lightLook = glGetUniformLocation(p, "uLightLook");
     u.cameraPos = glGetUniformLocation(p, "uCameraPos");
     u.lightDir = glGetUniformLocation(p, "uLightDir");
     u.lightColor = glGetUniformLocation(p, "uLightColor");
@@ -582,7 +582,7 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
     const bool shadowOn = light.shadows && !pass.shadowBatches.empty();
     glUniform1i(mu.hasShadow, shadowOn ? 1 : 0);
     glUniform1f(mu.shadowStrength, light.shadowStrength);
-    glUniform1i(mu.softShadows, quality.softShadows ? 1 : 0);
+    glUniform1i(mu.lightLook, quality.lightLook ? 1 : 0);
     glUniform2f(mu.shadowTexel, 1.0f / static_cast<float>(std::max(1, shadowSize)),
                 1.0f / static_cast<float>(std::max(1, shadowSize)));
     glUniform1i(mu.texture, 0);

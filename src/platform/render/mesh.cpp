@@ -138,21 +138,26 @@ MeshCache& Cache() {
     return c;
 }
 
+// A built-in shape with its lighter version: the marbles (sixty of them at 2,300 triangles each
+// outweigh the rest of a board) and the tubes, the board's largest meshes.
+std::shared_ptr<const Mesh> WithLighter(std::shared_ptr<Mesh> full, std::shared_ptr<const Mesh> lighter) {
+    full->lighter = std::move(lighter);
+    return full;
+}
+
 std::shared_ptr<const Mesh> MakeBuiltIn(std::string_view name) {
-    if (name == "sphere") {
-        // The marbles: sixty of them at 2,300 triangles each outweigh the rest of a board.
-        std::shared_ptr<Mesh> sphere = MeshFactory::Sphere();
-        sphere->lighter = MeshFactory::Sphere(20, 10);
-        return sphere;
-    }
+    using namespace MeshFactory;
+    if (name == "sphere") return WithLighter(Sphere(), Sphere(20, 10));
     if (name == "box" || name == "cube") return MeshFactory::Box();
     if (name == "cylinder") return MeshFactory::Cylinder();
     if (name == "capsule") return MeshFactory::Capsule();
     if (name == "quad") return MeshFactory::Quad();
-    if (name == "tube") return MeshFactory::Tube();
-    if (name == "tube_curved") return MeshFactory::CurvedTube(1, 90);
-    if (name == "tube_curved_45") return MeshFactory::CurvedTube(1, 45);
-    if (name == "tube_curved_180") return MeshFactory::CurvedTube(1, 180);
+    if (name == "tube") return WithLighter(Tube(), Tube(1, 0.5f, 0.08f, 16));
+    if (name == "tube_curved") return WithLighter(CurvedTube(1, 90), CurvedTube(1, 90, 0.5f, 0.08f, 16, 12));
+    if (name == "tube_curved_45")
+        return WithLighter(CurvedTube(1, 45), CurvedTube(1, 45, 0.5f, 0.08f, 16, 8));
+    if (name == "tube_curved_180")
+        return WithLighter(CurvedTube(1, 180), CurvedTube(1, 180, 0.5f, 0.08f, 16, 16));
     return nullptr;
 }
 

@@ -41,8 +41,8 @@ class Mesh {
     std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
     std::vector<SubMesh> subMeshes;      // empty means one sub-mesh over all indices
     std::vector<BlendShape> blendShapes;
-    // Fewer triangles of the same shape, drawn where the GL is drawn in software. Copies do not
-    // keep it: an edited copy is another shape.
+    // Fewer triangles of the same shape, drawn where the GL is drawn in software (the built-in
+    // sphere and tubes have one). Copies do not keep it: an edited copy is another shape.
     std::shared_ptr<const Mesh> lighter;
 
     std::size_t SubMeshCount() const { return subMeshes.empty() ? 1 : subMeshes.size(); }

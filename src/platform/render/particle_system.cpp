@@ -83,6 +83,15 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
     for (ParticleSystem* s : Owner().GetComponentsInChildren<ParticleSystem>(true)) stopOne(*s);
 }
 
+void ParticleSystem::Rewind() {
+    _particles.clear();
+    _playing = false;
+    _stopped = false;
+    _finishedHandled = false;
+    _time = 0;
+    _rateCarry = 0;
+}
+
 void ParticleSystem::Clear(bool withChildren) {
     if (!withChildren) {
         _particles.clear();

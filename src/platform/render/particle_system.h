@@ -70,6 +70,9 @@ class ParticleSystem : public Component {
     // Stops emitting; live particles play out unless `clear`.
     void Stop(bool withChildren = true, bool clear = false);
     void Clear(bool withChildren = true);
+    // Back to a copy never played: no particles, not playing, its stop action not taken (a Stop
+    // would take it on the next frame). For pools reusing an object.
+    void Rewind();
     // Emits `count` particles at once, playing or not.
     void Emit(int count);
     bool IsPlaying() const { return _playing; }

@@ -15,7 +15,9 @@ struct RenderQuality {
     int shadowMapSize = 0;       // 0: RenderSettings::shadowMapSize
     bool lighterMeshes = false;  // meshes that have a lighter version (the marbles' sphere) draw it
     bool oneGlassPass = false;   // glass draws its near side only, not its inside walls first
-    bool softShadows = true;     // nine filtered shadow taps a pixel rather than one
+    // One filtered shadow tap a pixel rather than nine, no studio window in reflections, and matte
+    // surfaces without highlights.
+    bool lightLook = false;
 
     // The size a width x height target is drawn at (never larger, never below 1 x 1).
     void DrawnSize(int width, int height, int& drawnWidth, int& drawnHeight) const {
@@ -35,7 +37,7 @@ struct RenderQuality {
         q.shadowMapSize = 1024;
         q.lighterMeshes = true;
         q.oneGlassPass = true;
-        q.softShadows = false;
+        q.lightLook = true;
         return q;
     }
 };

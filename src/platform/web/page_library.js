@@ -5,6 +5,16 @@ mergeInto(LibraryManager.library, {
   mw_keep_sdl_runtime__deps: ['$autoResumeAudioContext', '$dynCall'],
   mw_keep_sdl_runtime: function () {},
 
+  // The pixel ratio SDL sizes the canvas by: the device's, capped by the page where WebGL is drawn on
+  // the CPU (Module.mwPixelRatioCap), so that such a phone draws fewer pixels and the browser scales
+  // them up rather than the game.
+  emscripten_get_device_pixel_ratio__sig: 'd',
+  emscripten_get_device_pixel_ratio: function () {
+    var dpr = window.devicePixelRatio || 1.0;
+    var cap = Module.mwPixelRatioCap;
+    return cap && cap < dpr ? cap : dpr;
+  },
+
   // The device behind the page's WebGL context into out (at most size bytes); its length, or 0.
   // WebGL's own RENDERER says only "WebKit WebGL": a CPU renderer shows in the unmasked name.
   mw_webgl_renderer: function (out, size) {

@@ -8,6 +8,7 @@
 
 #include "framework/leveling/leveling_variables.h"
 #include "framework/pooling/pooled_effects.h"
+#include "framework/pooling/pooling_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -106,18 +107,33 @@ void Marble::OnCreate() {
     _trail = Owner().GetComponentInChildren<TrailRenderer>(true);
     if (!_rigidbody) Log::Error("Marble : \"" + Owner().Name() + "\" has no rigid body");
     // The marble's animations live on a child; their events reach the components of that child.
+    // Registrations end with the animator, a child of this marble: the marble outlives them, and a
+    // reused marble (a new id) keeps them.
     if (Animator* a = GetAnimator()) {
-        Ref<Marble> self(this);
-        AnimationEvents::Add(a, "Haptic1", [self] {
-            if (auto* m = self.Get()) m->Haptic1();
-        });
-        AnimationEvents::Add(a, "Haptic2", [self] {
-            if (auto* m = self.Get()) m->Haptic2();
-        });
-        AnimationEvents::Add(a, "Haptic3", [self] {
-            if (auto* m = self.Get()) m->Haptic3();
-        });
+        AnimationEvents::Add(a, "Haptic1", [this] { Haptic1(); });
+        AnimationEvents::Add(a, "Haptic2", [this] { Haptic2(); });
+        AnimationEvents::Add(a, "Haptic3", [this] { Haptic3(); });
     }
+    _authoredWaitForPush = _waitForPush;
+    if (RigidBody* rb = _rigidbody.Get()) {
+        _authoredKinematic = rb->IsKinematic();
+        _authoredConstraints = rb->Constraints();
+    }
+    if (TrailRenderer* trail = _trail.Get()) _trailEnabled = trail->Enabled();
+    if (ParticleSystem* p = _lockedParticle.Get()) {
+        // The root's own id changes with each reuse; a child's parent is held by its id.
+        Transform* parent = p->GetTransform().Parent();
+        _lockedParticleParent = parent == &GetTransform() ? nullptr : parent;
+        _lockedParticleSibling = p->GetTransform().SiblingIndex();
+        _lockedParticleStopAction = p->StopAction;
+    }
+    _systems.clear();
+    for (ParticleSystem* p : Owner().GetComponentsInChildren<ParticleSystem>(true)) _systems.emplace_back(p);
+    _authoredScale = GetTransform().LocalScale();
+    _authoredPoses.clear();
+    for (Transform* t : Owner().GetComponentsInChildren<Transform>(true))
+        if (t != &GetTransform())
+            _authoredPoses.push_back({t, t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
 }
 
 void Marble::AttachSkin(IMarbleSkin* skin) {
@@ -285,7 +301,12 @@ void Marble::DelayedStop() {
         if (MeshRenderer* r = _renderer.Get())
             if (ParticleSystem* p = r->Owner().GetComponentInChildren<ParticleSystem>()) p->Play();
     }
-    if (ParticleSystem* p = _lockedParticle.Get()) p->GetTransform().SetParent(nullptr, true);
+    if (ParticleSystem* p = _lockedParticle.Get()) {
+        // The burst plays on where the catch was while the marble moves on; a pooled marble takes
+        // it back when reused, so it must not destroy itself.
+        if (!_pool.empty()) p->StopAction = ParticleStopAction::None;
+        p->GetTransform().SetParent(nullptr, true);
+    }
     if (Animator* a = GetAnimator(); a && a->Controller) a->Play("marble_stop_anim");
 }
 
@@ -357,7 +378,7 @@ void Marble::DestroyMarble() {
         if (&m != this && m._onCleaning && !m.IsBeingDestroyed()) m.ChangeCleaningDuration();
     });
     if (!_launched) {
-        GetEngine().Destroy(Owner());
+        Finish();
         return;
     }
     if (_regenerateOnDestroy) {
@@ -380,7 +401,79 @@ void Marble::DestroyMarble() {
 }
 
 void Marble::End() {
+    Finish();
+}
+
+void Marble::Finish() {
+    if (!_pool.empty())
+        if (BaseTemplate::PoolingManager* pools = BaseTemplate::PoolingManager::Instance()) {
+            // The pool's own check: only what it handed out goes back.
+            if (pools->Recycle(_pool, Owner())) {
+                ResetForReuse();
+                return;
+            }
+        }
     GetEngine().Destroy(Owner());
+}
+
+void Marble::ResetForReuse() {
+    // The pool gave the object and the components on it new ids: what this marble holds to them
+    // is taken again; its children kept theirs.
+    _rigidbody = GetComponent<RigidBody>();
+    if (IMarbleSkin* skin = _skin.Get()) skin->AttachedTo(*this);
+    CancelInvoke();
+    Tween::Kill(&GetTransform());
+    GetTransform().SetLocalScale(_authoredScale);
+    for (const AuthoredPose& pose : _authoredPoses)
+        if (Transform* t = pose.transform.Get()) {
+            Tween::Kill(t);
+            t->SetLocalPosition(pose.position);
+            t->SetLocalRotation(pose.rotation);
+            t->SetLocalScale(pose.scale);
+        }
+    if (ParticleSystem* p = _lockedParticle.Get()) {
+        Transform& pt = p->GetTransform();
+        Transform* parent = _lockedParticleParent ? _lockedParticleParent.Get() : &GetTransform();
+        if (parent && pt.Parent() != parent) {
+            pt.SetParent(parent, false);
+            pt.SetSiblingIndex(_lockedParticleSibling);
+            // Its authored pose was taken with the others; the detach moved it to world space.
+            for (const AuthoredPose& pose : _authoredPoses)
+                if (pose.transform.Get() == &pt) {
+                    pt.SetLocalPosition(pose.position);
+                    pt.SetLocalRotation(pose.rotation);
+                    pt.SetLocalScale(pose.scale);
+                }
+        }
+        p->StopAction = _lockedParticleStopAction;
+    }
+    for (const Ref<ParticleSystem>& r : _systems)
+        if (ParticleSystem* p = r.Get()) p->Rewind();
+    if (TrailRenderer* trail = _trail.Get()) {
+        trail->Clear();
+        trail->SetEnabled(_trailEnabled);
+    }
+    if (Animator* a = GetAnimator()) {
+        // The controller again from its default state, its parameters as authored.
+        a->SetController(a->Controller);
+    }
+    if (RigidBody* rb = _rigidbody.Get()) {
+        rb->SetKinematic(false);
+        rb->SetConstraints(RigidbodyConstraints::None);
+        rb->SetVelocity(glm::vec3(0));
+        rb->SetAngularVelocity(glm::vec3(0));
+        rb->SetConstraints(_authoredConstraints);
+        rb->SetKinematic(_authoredKinematic);
+    }
+    _stop.Reset();
+    _onStop = false;
+    _lockedOnZ = true;
+    _launched = _startLaunched;
+    _waitForPush = _authoredWaitForPush;
+    _launchedTime = 0;
+    _onCleaning = false;
+    _loseTime = 0;
+    _onDestruction = false;
 }
 
 void Marble::PopEndFX() {

@@ -6,8 +6,12 @@
 // The board is the plane z = 0: once a marble dips below z 0.05 it is held on that plane.
 // Scheduled calls and tweens run on the game clock; the stall timer on the unscaled clock.
 // Everything here runs on the main thread; the hooks in the engine's frame order.
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "framework/roles/role_ref.h"
@@ -25,6 +29,8 @@ class MeshRenderer;
 class ParticleSystem;
 class RigidBody;
 class TrailRenderer;
+enum class RigidbodyConstraints : std::uint32_t;
+enum class ParticleStopAction : std::uint8_t;
 
 // Particle counts of a collision effect at full strength (x: minimum, y: maximum).
 struct ParticleCountRange {
@@ -102,6 +108,10 @@ class Marble : public Component {
     void ChangeCleaningDuration();
     void End();
     void PopEndFX();
+    // The pool it came from (empty: none). A marble of a pool that ends goes back to it, every part
+    // of it as a fresh copy has it, instead of being destroyed.
+    void SetPool(const std::string& poolName) { _pool = poolName; }
+    const std::string& Pool() const { return _pool; }
     // Collision particles at `point` (world), counts scaled by `factor`.
     void SpawnParticle(const glm::vec3& point, float factor);
     // Animation events of the marble's animations.
@@ -126,7 +136,18 @@ class Marble : public Component {
     Ref<RigidBody> _rigidbody;
 
   private:
+    // Where the copy's parts sit as authored, taken at creation, put back before it is reused.
+    struct AuthoredPose {
+        Ref<Transform> transform;
+        glm::vec3 position{0};
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 scale{1};
+    };
     void SetFirstMaterial(const AssetRef<Material>& material);
+    // Ends the marble: back to its pool when it has one, else destroyed.
+    void Finish();
+    // Everything a use changed, back to what a fresh copy has; the object is out of play.
+    void ResetForReuse();
     BaseTemplate::RoleRef<IMarbleSkin> _skin;
     float NextBlinkDelay() const;
 
@@ -148,6 +169,18 @@ class Marble : public Component {
     bool _onCleaning = false;
     double _loseTime = 0;
     bool _onDestruction = false;
+
+    std::string _pool;
+    std::vector<AuthoredPose> _authoredPoses;  // below the marble
+    glm::vec3 _authoredScale{1};
+    std::vector<Ref<ParticleSystem>> _systems;
+    bool _authoredWaitForPush = false;
+    bool _authoredKinematic = false;
+    RigidbodyConstraints _authoredConstraints{};
+    Ref<Transform> _lockedParticleParent;  // none: the marble itself
+    int _lockedParticleSibling = 0;
+    ParticleStopAction _lockedParticleStopAction{};
+    bool _trailEnabled = true;
 };
 
 }  // namespace mw

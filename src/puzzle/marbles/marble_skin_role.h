@@ -6,6 +6,7 @@
 
 namespace mw {
 
+class Marble;
 class MarbleColor;
 
 class IMarbleSkin {
@@ -16,6 +17,8 @@ class IMarbleSkin {
     virtual void SetColor(const AssetRef<MarbleColor>& color) = 0;
     // Only the standard skin shows the stop, lock and blink materials.
     virtual bool IsStandardSkin() const = 0;
+    // The marble it dresses was taken back by its pool and has a new id.
+    virtual void AttachedTo(Marble& marble) = 0;
 };
 
 }  // namespace mw

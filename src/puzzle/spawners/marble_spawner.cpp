@@ -96,9 +96,12 @@ void MarbleSpawner::PrepareMarblePool(int queueLength) {
 Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string name) {
     if (!_marblePrefab) return nullptr;
     SceneObject* o = nullptr;
+    bool pooled = false;
     if (!_marblePool.empty())
-        if (BaseTemplate::PoolingManager* pools = BaseTemplate::PoolingManager::Instance())
+        if (BaseTemplate::PoolingManager* pools = BaseTemplate::PoolingManager::Instance()) {
             o = pools->GetInstanceAt(_marblePool, position, glm::quat(1, 0, 0, 0), nullptr);
+            pooled = o != nullptr;
+        }
     if (!o) o = GetEngine().Instantiate(*_marblePrefab, position, glm::quat(1, 0, 0, 0));
     if (!o) return nullptr;
     Marble* m = o->GetComponent<Marble>();
@@ -107,6 +110,7 @@ Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string
         GetEngine().Destroy(*o);
         return nullptr;
     }
+    if (pooled && s_recycleMarbles) m->SetPool(_marblePool);
     m->Init(MarbleColor::Load(_color));
     o->SetName(std::move(name));
     return m;

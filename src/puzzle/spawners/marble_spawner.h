@@ -9,8 +9,9 @@
 //
 // Queued marbles come from the scene's PoolingManager when it has one: a pool per marble model,
 // filled when the queue is built with the queue and the launches the level's solution makes of
-// this colour (and a few more). Only never-used copies are handed out, so each is exactly what a
-// fresh copy would be; a marble that ends is destroyed, as before, not put back.
+// this colour (and a few more). A pooled marble that ends goes back to the pool with every part of
+// it as a fresh copy has it (see Marble), so a level plays the same with reused marbles as with
+// fresh ones; its old id dies, so nothing that remembered it mistakes its next use for it.
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ class MarbleSpawner : public Component {
     // Where queued marbles wait, head first.
     const std::vector<Ref<Transform>>& WaitingAnchors() const { return _waitingMarbleAnchor; }
 
+    // On by default, for every spawner of the process. Off, an ended pooled marble is destroyed
+    // (and the pool makes fresh ones): play must not tell the two apart.
+    static void SetRecycleEndedMarbles(bool on) { s_recycleMarbles = on; }
+
     // Dresses the mill in a board palette.
     void SetSkin(const AmbiantColorsPalette& palette);
 
@@ -96,6 +101,7 @@ class MarbleSpawner : public Component {
     bool _inSpawn = false;
     std::string _currentSkinLabel;
     std::string _marblePool;  // empty: no pool, marbles are made as they are queued
+    static inline bool s_recycleMarbles = true;
 };
 
 }  // namespace mw

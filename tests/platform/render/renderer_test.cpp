@@ -3,7 +3,6 @@
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
-#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
@@ -77,7 +76,7 @@ TEST(RenderQualityTest, DrawnSizeKeepsWithinTheBudgetAndTheShape) {
     }
 }
 
-// The software look draws the marbles' lighter sphere and glass once; the full look is unchanged.
+// The software look draws the lighter sphere and tube, and glass once; the full look is unchanged.
 TEST_F(RendererTest, SoftwareQualityDrawsLighterMarblesAndGlassOnce) {
     SceneObject& cam = engine->CreateObject("Camera");
     cam.GetTransform().SetPosition({0, 0, -30});
@@ -93,8 +92,7 @@ TEST_F(RendererTest, SoftwareQualityDrawsLighterMarblesAndGlassOnce) {
     EXPECT_EQ(full.drawCalls, 3);  // the marbles, the glass's inside and its near side
     EXPECT_EQ(light.drawCalls, 2);
     EXPECT_EQ(light.instances, full.instances);
-    const long tubeTriangles = static_cast<long>(Meshes::Get("tube")->indices.size() / 3);
-    EXPECT_LT((light.triangles - tubeTriangles) * 4, full.triangles - tubeTriangles);
+    EXPECT_LT(light.triangles * 3, full.triangles);
     EXPECT_EQ(r.BuildFrame(200, 400).triangles, full.triangles);
 }
 

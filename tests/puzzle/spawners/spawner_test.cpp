@@ -1,12 +1,15 @@
 // Spawners and buttons: the queue, the rules that let a spawner fire (ButtonDelay on the game clock,
 // the mouth detector), the button row, hold mode and cannon mode.
 #include <cmath>
+#include <tuple>
 
 #include "framework/pooling/pooling_manager.h"
 #include "platform/core/game_time.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/trail_renderer.h"
 #include "puzzle/marbles/pieces_fixture.h"
 #include "puzzle/spawners/button_board.h"
 #include "puzzle/spawners/emitter_button.h"
@@ -129,15 +132,86 @@ TEST_F(SpawnerTest, WithAPoolEveryQueuedMarbleIsAnUnusedCopyPlacedAsAFreshOne) {
         Seconds(1.3);
     }
 
-    // A marble that ends is destroyed, not put back: a used copy never comes out again.
+    // A marble that ends goes back: what remembered it sees it gone, and the pool has it again.
     Marble* fired = s.Spawned()[0].Get();
     ASSERT_TRUE(s.TryLaunch());
     Seconds(1.2);
     Ref<Marble> gone(fired);
+    Ref<SceneObject> goneObject(&fired->Owner());
     fired->DestroyMarble();
     Frames(2);
     EXPECT_FALSE(gone);
-    EXPECT_EQ(pool->FreeStack.size(), 5u);
+    EXPECT_FALSE(goneObject);
+    EXPECT_EQ(pool->FreeStack.size(), 6u);
+    EXPECT_EQ(pool->FreeStack.back().Get(), &fired->GetTransform());
+    EXPECT_FALSE(fired->Owner().ActiveSelf());
+}
+
+// A marble used every way a level uses one (launched, spun, caught with its burst played off at the
+// catch, squashed, blinking), ended, then handed out again, against a copy never used.
+TEST_F(SpawnerTest, AReusedMarbleComesBackAsAFreshCopy) {
+    nlohmann::json prefab = MarblePrefab();
+    prefab["components"][2]["_lockedParticle"] = {{"ref", "LockedBurst"}};
+    nlohmann::json burst = {{"type", "ParticleSystem"},
+                            {"Looping", false},
+                            {"PlayOnAwake", false},
+                            {"Bursts", {{{"Time", 0}, {"MinCount", 8}, {"MaxCount", 8}}}},
+                            {"StopAction", "Destroy"}};
+    prefab["children"].push_back({{"name", "Trail"}, {"components", {{{"type", "TrailRenderer"}}}}});
+    prefab["children"].push_back(
+        {{"name", "LockedBurst"}, {"position", {0, 0.5, 0}}, {"components", {burst}}});
+    assets.WriteJson("prefabs/marble.prefab.json", prefab);
+    engine->Assets().Clear();
+    engine->CreateObject("Pools").AddComponent<BaseTemplate::PoolingManager>();
+    MarbleStop& stop = AddStop("Blue", {20, 0, 0}, MColors::Blue, true);
+    MarbleSpawner& s = AddSpawner("S", 0, MColors::Blue);
+    BeginPlay(true);
+    Seconds(1.1);
+
+    ASSERT_TRUE(s.TryLaunch());
+    Marble* used = s.Spawned()[0].Get();
+    ASSERT_NE(used, nullptr);
+    Seconds(1.2);
+    used->Rigidbody()->SetAngularVelocity({3, 1, 2});
+    used->SetBumpAdvancement(0.4f);
+    used->StopMarble(stop);
+    Seconds(0.3);
+    ASSERT_EQ(used->Owner().GetTransform().Find("LockedBurst"), nullptr) << "the burst left at the catch";
+    used->OnLose();
+    Seconds(0.5);
+    used->DestroyMarble();
+    Frames(1);
+
+    // The next tail is the reused copy (the pool hands out what came back last); the one after it a
+    // copy never used.
+    ASSERT_TRUE(s.TryLaunch());
+    Marble* reused = s.Spawned()[3].Get();
+    ASSERT_EQ(reused, used);
+    Seconds(1.2);
+    ASSERT_TRUE(s.TryLaunch());
+    Marble* fresh = s.Spawned()[3].Get();
+    ASSERT_NE(fresh, used);
+    Seconds(1.2);
+    // Both now rest one place down the queue; the same frames have passed for each since queued.
+
+    auto look = [](Marble& m) {
+        Transform& t = m.GetTransform();
+        const Transform* b = t.Find("LockedBurst");
+        const auto* ps = b ? b->Owner().GetComponent<ParticleSystem>() : nullptr;
+        const auto* trail = m.Owner().GetComponentInChildren<TrailRenderer>(true);
+        const Transform* ball = t.Find("ball");
+        return std::make_tuple(
+            t.Parent() == nullptr, t.LocalRotation(), m.Rigidbody()->Velocity(),
+            m.Rigidbody()->AngularVelocity(), m.Rigidbody()->Constraints(), m.Rigidbody()->IsKinematic(),
+            m.Launched(), m.Stopped(), m.OnStop(), m.OnCleaning(), m.OnDestruction(),
+            m.IsInvoking("SetLaunched") || m.IsInvoking("PingMaterialChange") ||
+                m.IsInvoking("PongMaterialChange") || m.IsInvoking("DelayedStop"),
+            ball ? ball->LocalScale() : glm::vec3(-1), b != nullptr, b ? b->LocalPosition() : glm::vec3(-1),
+            b ? b->SiblingIndex() : -1, ps ? static_cast<int>(ps->StopAction) : -1,
+            ps ? ps->ParticleCount() : -1, ps && ps->IsPlaying(), trail && trail->Enabled(),
+            trail ? trail->PositionCount() : -1);
+    };
+    EXPECT_EQ(look(*reused), look(*fresh));
 }
 
 struct DelayCase {

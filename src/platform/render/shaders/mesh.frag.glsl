@@ -13,7 +13,9 @@ uniform sampler2DShadow uShadowMap;
 uniform int uHasShadow;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
-uniform int uSoftShadows;
+// 1 where the GL is drawn by the CPU: one shadow tap, no studio window, and matte surfaces without
+// the highlights they barely show.
+uniform int uLightLook;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir[2];
 uniform vec3 uLightColor[2];
@@ -27,7 +29,7 @@ float ShadowFactor() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     // One linear-filtered tap already blends four texels: enough where every tap costs CPU time.
-    if (uSoftShadows == 0) return mix(1.0 - uShadowStrength, 1.0, texture(uShadowMap, vec3(p.xy, p.z - 0.002)));
+    if (uLightLook == 1) return mix(1.0 - uShadowStrength, 1.0, texture(uShadowMap, vec3(p.xy, p.z - 0.002)));
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
@@ -37,6 +39,7 @@ float ShadowFactor() {
 
 vec3 Environment(vec3 dir) {
     vec3 c = mix(uEnvBottom, uEnvTop, smoothstep(-0.6, 0.8, dir.y));
+    if (uLightLook == 1) return c;
     // A soft studio window, so glossy surfaces always catch a highlight.
     c += vec3(0.55) * pow(max(dot(dir, normalize(vec3(-0.45, 0.65, -0.6))), 0.0), 20.0);
     return c;
@@ -93,13 +96,19 @@ void main() {
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
     float shininess = exp2(1.0 + gloss * 10.0);
+    bool matte = uLightLook == 1 && uShading == 0;
     for (int i = 0; i < 2; ++i) {
         if (i >= uLightCount) break;
         vec3 L = -uLightDir[i];
         float s = i == 0 ? shadow : 1.0;
         diffuse += uLightColor[i] * max((dot(N, L) + 0.35) / 1.35, 0.0) * s;
+        if (matte) continue;
         vec3 H = normalize(L + V);
         specular += uLightColor[i] * pow(max(dot(N, H), 0.0), shininess) * s;
+    }
+    if (matte) {
+        oColor = vec4(base.rgb * (ambient + diffuse) + rim * (1.0 - NdotV) * (1.0 - NdotV) * hemi + vEmission.rgb, base.a);
+        return;
     }
     float fresnel = pow(1.0 - NdotV, 5.0);
     vec3 env = Environment(reflect(-V, N));
