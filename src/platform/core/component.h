@@ -36,7 +36,7 @@ struct RoutineId {
         return kTypeName;                                                                        \
     }                                                                                            \
     using FrameHooksClass = Name;                                                                \
-    template <class Self = Name>                                                                 \
+    template <class Self = FrameHooksClass>                                                      \
     static constexpr std::uint8_t FrameHooksOfClass() {                                          \
         if constexpr (requires { &Self::OnFrame; })                                              \
             return ::mw::FrameHookBits(&Self::OnFrame, &Self::OnPhysicsStep, &Self::OnLateFrame, \
