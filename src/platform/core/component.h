@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/object.h"
 #include "platform/core/type_info.h"
@@ -27,15 +28,38 @@ struct RoutineId {
 
 // Put first in the body of every concrete component or data-asset class:
 //   class MarbleStop : public Component { MW_COMPONENT(MarbleStop, Component) ... };
-#define MW_COMPONENT(Name, BaseName)                \
-  public:                                           \
-    using Super = BaseName;                         \
-    static constexpr const char* kTypeName = #Name; \
-    const char* TypeName() const override {         \
-        return kTypeName;                           \
-    }                                               \
-                                                    \
+#define MW_COMPONENT(Name, BaseName)                                                             \
+  public:                                                                                        \
+    using Super = BaseName;                                                                      \
+    static constexpr const char* kTypeName = #Name;                                              \
+    const char* TypeName() const override {                                                      \
+        return kTypeName;                                                                        \
+    }                                                                                            \
+    using FrameHooksClass = Name;                                                                \
+    template <class Self = FrameHooksClass>                                                      \
+    static constexpr std::uint8_t FrameHooksOfClass() {                                          \
+        if constexpr (requires { &Self::OnFrame; })                                              \
+            return ::mw::FrameHookBits(&Self::OnFrame, &Self::OnPhysicsStep, &Self::OnLateFrame, \
+                                       &Self::OnQuit);                                           \
+        else                                                                                     \
+            return 0;                                                                            \
+    }                                                                                            \
+                                                                                                 \
   private:
+
+class Component;
+
+// The frame hooks a class overrides, from the classes that last declared them (written where the
+// class's own members are in reach: its hooks are often private).
+enum FrameHook : std::uint8_t { kHookFrame = 1, kHookPhysicsStep = 2, kHookLateFrame = 4, kHookQuit = 8 };
+inline constexpr std::uint8_t kAllFrameHooks = kHookFrame | kHookPhysicsStep | kHookLateFrame | kHookQuit;
+template <class A, class B, class C, class D>
+constexpr std::uint8_t FrameHookBits(void (A::*)(), void (B::*)(), void (C::*)(), void (D::*)()) {
+    return static_cast<std::uint8_t>((std::is_same_v<A, Component> ? 0 : kHookFrame) |
+                                     (std::is_same_v<B, Component> ? 0 : kHookPhysicsStep) |
+                                     (std::is_same_v<C, Component> ? 0 : kHookLateFrame) |
+                                     (std::is_same_v<D, Component> ? 0 : kHookQuit));
+}
 
 class Component : public Object {
   public:
@@ -67,6 +91,21 @@ class Component : public Object {
 
     template <class T>
     T* GetComponent() const;
+
+    // The engine calls a component's frame hooks only when its class overrides them. Set before the
+    // component is attached by whoever knows its class (AddComponent, the type registry's factories);
+    // a class without its own MW_COMPONENT line gets every hook, as it may override any.
+    template <class T>
+    void NoteFrameHooksOf() {
+        if constexpr (requires { typename T::FrameHooksClass; }) {
+            if constexpr (std::is_same_v<typename T::FrameHooksClass, T>) {
+                _frameHooks = T::FrameHooksOfClass();
+                return;
+            }
+        }
+        _frameHooks = kAllFrameHooks;
+    }
+    std::uint8_t FrameHooks() const { return _frameHooks; }
 
     // Lifecycle hooks.
     virtual void OnCreate() {}
@@ -118,7 +157,9 @@ class Component : public Object {
     bool _enableNotified = false;  // OnEnable sent without a matching OnDisable
     bool _destroying = false;
     bool _startQueued = false;
-    bool _inLiveList = true;  // receives frame hooks (transforms do not)
+    bool _inLiveList = true;    // is started and may receive frame hooks (transforms are not)
+    bool _inFrameList = false;  // in the engine's list of components with frame hooks
+    std::uint8_t _frameHooks = kAllFrameHooks;
 };
 
 }  // namespace mw

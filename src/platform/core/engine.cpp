@@ -47,12 +47,14 @@ Engine::~Engine() {
 // ---------------------------------------------------------------- frame
 
 template <class F>
-void Engine::ForEachLive(F&& fn) {
+void Engine::ForEachLive(std::uint8_t hook, F&& fn) {
     ++_iterating;
     const std::size_t count = _live.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = _live[i];
-        if (!c || !c->_started || c->_destroying || !c->_enabled || !c->_owner->_activeInHierarchy) continue;
+        if (!c || !(c->_frameHooks & hook) || !c->_started || c->_destroying || !c->_enabled ||
+            !c->_owner->_activeInHierarchy)
+            continue;
         fn(*c);
     }
     if (--_iterating == 0 && _liveHoles > 64 && _liveHoles * 4 > _live.size()) {
@@ -97,7 +99,7 @@ void Engine::Tick(double unscaledDelta) {
         c.fixedNow += c.fixedDelta;
         c.inPhysicsStep = true;
         RunPendingStarts();
-        ForEachLive([](Component& x) { x.OnPhysicsStep(); });
+        ForEachLive(kHookPhysicsStep, [](Component& x) { x.OnPhysicsStep(); });
         ForEachModule([&](EngineModule& m) { m.PhysicsStep(c.fixedDelta); });
         c.inPhysicsStep = false;
         ++steps;
@@ -105,9 +107,9 @@ void Engine::Tick(double unscaledDelta) {
 
     ForEachModule([](EngineModule& m) { m.Input(); });
     RunPendingStarts();
-    ForEachLive([](Component& x) { x.OnFrame(); });
+    ForEachLive(kHookFrame, [](Component& x) { x.OnFrame(); });
     ForEachModule([](EngineModule& m) { m.AfterFrame(); });
-    ForEachLive([](Component& x) { x.OnLateFrame(); });
+    ForEachLive(kHookLateFrame, [](Component& x) { x.OnLateFrame(); });
 
     FlushDestroyed();
     ForEachModule([&](EngineModule& m) { m.FrameEnd(c.unscaledNow); });
@@ -184,7 +186,7 @@ void Engine::QueueStart(Component& c) {
 void Engine::Shutdown() {
     if (_shutDown) return;
     _shutDown = true;
-    ForEachLive([](Component& x) { x.OnQuit(); });
+    ForEachLive(kHookQuit, [](Component& x) { x.OnQuit(); });
     ForEachModule([](EngineModule& m) { m.Quit(); });
 }
 
@@ -193,7 +195,9 @@ void Engine::Shutdown() {
 void Engine::RegisterComponent(Component& c) {
     c._creationIndex = _nextCreationIndex++;
     c._inLiveList = dynamic_cast<Transform*>(&c) == nullptr;
-    if (c._inLiveList) _live.push_back(&c);
+    // Most components (colliders, bodies, views) have no frame hook; the frame walks skip them.
+    c._inFrameList = c._inLiveList && c._frameHooks != 0;
+    if (c._inFrameList) _live.push_back(&c);
     auto [it, inserted] = _buckets.try_emplace(std::type_index(typeid(c)));
     if (inserted) _bucketList.push_back(&it->second);
     it->second.items.push_back(&c);
@@ -201,7 +205,7 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::UnregisterComponent(Component& c) {
     ++_hierarchyVersion;
-    if (c._inLiveList) {
+    if (c._inFrameList) {
         // Search from the back: recent components die most often (effects, marbles).
         for (std::size_t i = _live.size(); i-- > 0;) {
             if (_live[i] == &c) {

@@ -217,7 +217,7 @@ class Engine {
     void CallDestroyedHooks(SceneObject& o);
     void UnregisterComponent(Component& c);
     template <class F>
-    void ForEachLive(F&& fn);
+    void ForEachLive(std::uint8_t hook, F&& fn);
     template <class F>
     void ForEachModule(F&& fn);
     void RebuildModuleOrder();
@@ -240,7 +240,8 @@ class Engine {
     std::unique_ptr<PendingLoad> _pendingLoad;
 
     std::uint64_t _nextCreationIndex = 1;
-    std::vector<Component*> _live;  // every registered component, creation order; nullptr = freed
+    std::vector<Component*>
+        _live;  // registered components with a frame hook, creation order; nullptr = freed
     std::size_t _liveHoles = 0;
     std::vector<Component*> _pendingStart;
     std::vector<Component*> _batch;

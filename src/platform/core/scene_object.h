@@ -41,6 +41,7 @@ class SceneObject : public Object {
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->template NoteFrameHooksOf<T>();
         T& ref = *c;
         Attach(std::move(c));
         return ref;

@@ -113,8 +113,10 @@ void Transform::SetEulerAngles(const glm::vec3& d) {
     SetRotation(EulerToQuat(d));
 }
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // One pass down the children for both (physics writes every moving body back each step).
+    _localPosition = _parent ? glm::vec3(_parent->WorldToLocal() * glm::vec4(p, 1)) : p;
+    _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
+    MarkWorldDirty();
 }
 
 void Transform::Rotate(const glm::vec3& localEulerDegrees) {

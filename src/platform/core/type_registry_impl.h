@@ -19,7 +19,11 @@ const TypeInfo& TypeRegistry::Register() {
         info.kind = TypeKind::Component;
         info.isTransform = std::is_base_of_v<Transform, T>;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info.createComponent = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            info.createComponent = []() -> std::unique_ptr<Component> {
+                auto c = std::make_unique<T>();
+                c->template NoteFrameHooksOf<T>();
+                return c;
+            };
             info.addComponent = [](SceneObject& o) -> Component* { return &o.AddComponent<T>(); };
         }
         info.fromBase = [](void* p) -> void* { return static_cast<T*>(static_cast<Component*>(p)); };
