@@ -84,18 +84,28 @@ def rotator(pos, name="Rotator", speed=20, length=5.0, angle=0):
         "Blade": {"scale": [L, 0.5, 2]}})
 
 
+BLADE_LEFT_X, BLADE_PIT_X = -4.5, 2.3
+
+
+def blade_basin(pit_outer_x):
+    """The board of the blade levels: both spawners over one funnel, the blade under it, and the
+    walls that lead down to the left shaft and the pit shaft (their outer pit wall starts at x)."""
+    hub, x = (0.0, -2.5), 1.0
+    lx, px, peak = BLADE_LEFT_X, BLADE_PIT_X, (-0.5, -6.45)
+    return [K.frame(), *top(x), rotator(hub, length=4.0),
+            K.wall_between("LeftOuter", (-7.2, -4.0), (lx - K.HALF, -9.2)),
+            K.wall_between("LeftInner", peak, (lx + K.HALF, -9.2)),
+            K.wall_between("PitInner", peak, (px - K.HALF, -9.2)),
+            K.wall_between("PitOuter", (pit_outer_x, -4.6), (px + K.HALF, -9.2))]
+
+
 @level
 def level_29():
     # The blade turns under the funnel: a marble that lands while the arm under it slopes to the left
     # rides down past the hub and off the far end; at any other moment it ends in the pit. Nothing
     # stands within reach of the blade's tips, so it never pinches a marble against a wall.
-    hub, x = (0.0, -2.5), 1.0
-    lx, px, peak = -4.5, 2.3, (-0.5, -6.45)
-    return [K.frame(), *top(x), rotator(hub, length=4.0),
-            K.wall_between("LeftOuter", (-7.2, -4.0), (lx - K.HALF, -9.2)),
-            K.wall_between("LeftInner", peak, (lx + K.HALF, -9.2)),
-            K.wall_between("PitInner", peak, (px - K.HALF, -9.2)),
-            K.wall_between("PitOuter", (6.2, -4.6), (px + K.HALF, -9.2)),
+    lx, px = BLADE_LEFT_X, BLADE_PIT_X
+    return [*blade_basin(6.2),
             *K.Shaft("Left", lx, -9.2, -11.25).entries(), K.stop("Blue", (lx, -10.15), "LeftStop"),
             *K.Shaft("Pit", px, -9.2, -11.25).entries(),
             *K.chain(["Yellow", "Blue"], (px, -10.15), (0, -1), "Pit"),
@@ -210,13 +220,8 @@ def level_36():
     # The blade decides left or pit for every marble; the yellow pit wakes the blue waiting on the
     # right, which rolls down into the pit shaft on top of it, so the pit's yellow must be first and
     # both blues must catch the arm that slopes to the left.
-    hub, x = (0.0, -2.5), 1.0
-    lx, px, peak = -4.5, 2.3, (-0.5, -6.45)
-    return [K.frame(), *top(x), rotator(hub, length=4.0),
-            K.wall_between("LeftOuter", (-7.2, -4.0), (lx - K.HALF, -9.2)),
-            K.wall_between("LeftInner", peak, (lx + K.HALF, -9.2)),
-            K.wall_between("PitInner", peak, (px - K.HALF, -9.2)),
-            K.wall_between("PitOuter", (6.6, -4.6), (px + K.HALF, -9.2)),
+    lx, px = BLADE_LEFT_X, BLADE_PIT_X
+    return [*blade_basin(6.6),
             *K.Shaft("Wait", 5.6, 4.4, 0.0).entries(cap=False),
             K.resting("Blue", (5.6, 3.2), "Waiting", wait_for_push=True),
             *K.Shaft("Left", lx, -9.2, -11.25).entries(),
