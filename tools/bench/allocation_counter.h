@@ -124,8 +124,8 @@ inline void PrintAllocationTrace() {
     std::map<std::vector<void*>, std::map<std::string, int>> sites;
     for (int i = 0; i < n; ++i) {
         const AllocationRecord& r = g_trace[i];
-        // Frame 0 and 1 are this counter and operator new.
-        std::vector<void*> stack(r.frames + std::min(r.depth, 2), r.frames + r.depth);
+        // From operator new (or this counter, when not inlined into it) on.
+        std::vector<void*> stack(r.frames, r.frames + r.depth);
         ++sites[stack][r.label];
     }
     std::vector<std::pair<int, const std::vector<void*>*>> order;

@@ -54,7 +54,8 @@ struct PlayFigures {
     bool won = false;
     double play = 0, quiet = 0, won_idle = 0;
     long long quietMax = 0;
-    // Of the play figures, what a rigid body's joining the physics world (or its rebuild) allocates.
+    // Of the play figures, what the physics world's bodies and colliders allocate: a body joining
+    // the world, a rebuild, a collider homed.
     double playBodies = 0, quietBodies = 0;
 };
 
@@ -77,10 +78,12 @@ PlayFigures Play(const std::string& scene) {
         lastBodies = bench::AllocationsUnder();
     };
     limits.playStarted = [&] {
-        // A rigid body joining the world builds its Bullet body; a constraint change rebuilds it.
-        const int found = bench::CountUnder({"_ZN2mw12PhysicsWorld4Impl7AddBodyERNS_9RigidBodyE",
-                                             "_ZN2mw12PhysicsWorld4Impl11RebuildBodyERNS_9RigidBodyE"});
-        if (found != 2) std::fprintf(stderr, "frame_bench: the body functions were not all found (%d of 2)\n", found);
+        // A rigid body joining the world builds its Bullet body; the step's sync rebuilds one after a
+        // constraint change and homes new colliders.
+        const int found = bench::CountUnder(
+            {"_ZN2mw12PhysicsWorld4Impl7AddBodyERNS_9RigidBodyE", "_ZN2mw12PhysicsWorld4Impl4SyncEv"});
+        if (found != 2)
+            std::fprintf(stderr, "frame_bench: the body functions were not all found (%d of 2)\n", found);
         startFrame();
     };
     limits.framePlayed = [&](bool pressed) {
