@@ -71,8 +71,8 @@ void WriteProbeLines(const LevelProbe& probe, std::ostream& out);
 
 // The designer's table: level, mechanics, presses, stars, winning orders, the losing share, seconds of
 // play, mashing.
-// `worlds`: the scenes of each world in the order a player meets them, for the table by world.
+// `worlds`: the levels each world groups (RoadWorlds), for the table by world.
 void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
-                 const std::vector<std::vector<std::string>>& worlds = {});
+                 const std::vector<RoadWorld>& worlds = {});
 
 }  // namespace mw::game
