@@ -221,6 +221,7 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
                     if (t == 0 && wins) ++probe.winningOrders;
                     ++probe.designerLengthTried;
                     if (!wins) ++probe.designerLengthLost;
+                    else probe.designerLengthWins.push_back(Describe(order));
                 }
             }
         }
@@ -251,6 +252,7 @@ json ProbeToJson(const LevelProbe& p) {
             {"winningOrders", p.winningOrders},
             {"designerLengthTried", p.designerLengthTried},
             {"designerLengthLost", p.designerLengthLost},
+            {"designerLengthWins", p.designerLengthWins},
             {"mechanics", p.mechanics}};
 }
 
@@ -278,6 +280,7 @@ LevelProbe ProbeFromJson(const json& j) {
     p.winningOrders = j.value("winningOrders", -1);
     p.designerLengthTried = j.value("designerLengthTried", 0);
     p.designerLengthLost = j.value("designerLengthLost", 0);
+    p.designerLengthWins = j.value("designerLengthWins", std::vector<std::string>{});
     p.mechanics = j.value("mechanics", std::vector<std::string>{});
     return p;
 }
@@ -301,6 +304,7 @@ void WriteProbeLines(const LevelProbe& p, std::ostream& out) {
             << p.designerLengthTried << " sequences of that length lose, mashing in order "
             << (p.mashOrderWins ? "wins" : "loses") << ", both at once "
             << (p.mashTogetherWins ? "wins" : "loses") << "\n";
+    for (const std::string& win : p.designerLengthWins) out << "WINS " << p.scene << ": " << win << "\n";
 }
 
 void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
@@ -361,7 +365,9 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         const RoadWorld& world = worlds[w];
         const int lastLevel = world.firstLevel + static_cast<int>(world.scenes.size()) - 1;
         row << std::fixed << "| " << (world.afterLastWorld ? "after " : "") << world.world << " | "
-            << world.firstLevel << "-" << lastLevel << " | " << levels << " | "
+            << world.firstLevel;
+        if (lastLevel > world.firstLevel) row << "-" << lastLevel;
+        row << " | " << levels << " | "
             << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
         if (searched)
             row << static_cast<double>(orders) / searched << " | " << Percent(shared ? losing / shared : -1.0, 1)

@@ -34,6 +34,8 @@ struct LevelProbe {
     // search grid as a steady pace: how many were played and how many did not win with 3 stars.
     int designerLengthTried = 0;
     int designerLengthLost = 0;
+    // Those that win, each the presses: what a designer reads to see which paces let a level through.
+    std::vector<std::string> designerLengthWins;
     std::vector<std::string> mechanics;
 
     bool Passed() const { return solution.Passed() && seedProblems.empty() && cheaperWins.empty(); }

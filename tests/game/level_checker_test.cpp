@@ -85,6 +85,8 @@ TEST(LevelCheckerTest, OneLevelIsSearchedAndReported) {
     EXPECT_GE(probe["winningOrders"].get<int>(), 1) << "the designer's own order wins";
     EXPECT_EQ(probe["designerLengthTried"], 4 * 6) << "four orders at its timing and five steady paces";
     EXPECT_LE(probe["designerLengthLost"].get<int>(), 4 * 6 - probe["winningOrders"].get<int>());
+    EXPECT_EQ(probe["designerLengthWins"].size(), 4 * 6 - probe["designerLengthLost"].get<int>())
+        << "each win of that length is listed";
     EXPECT_NE(out.out.find("1 passed, 0 failed, 0 cheaper win(s)"), std::string::npos) << out.out;
 }
 
@@ -113,7 +115,7 @@ TEST(LevelCheckerTest, TheReportShowsTheLosingShareByLevelAndByWorld) {
     EXPECT_NE(report.find("| scenes/c | stops | 2 | 3 | 1 | - |"), std::string::npos) << report;
     // The means keep a decimal: worlds a point apart must not print alike.
     EXPECT_NE(report.find("| 1 | 1-3 | 3 | 2.0 | 1.0 | 52.1 % | 3 of 3 |"), std::string::npos) << report;
-    EXPECT_NE(report.find("| after 1 | 4-4 | 1 | 2.0 | 1.0 | 100.0 % | 1 of 1 |"), std::string::npos) << report;
+    EXPECT_NE(report.find("| after 1 | 4 | 1 | 2.0 | 1.0 | 100.0 % | 1 of 1 |"), std::string::npos) << report;
 }
 
 // The table by world groups the road as the game counts its worlds (tutorials included), and
