@@ -42,7 +42,7 @@ struct LevelRun {
 
 // The levels one world groups, numbered as a player meets them along the road (the first is 1).
 struct RoadWorld {
-    int world = 0;  // 1-based; past the worlds the game names, the last one's number
+    int world = 0;                // 1-based; past the worlds the game names, the last one's number
     bool afterLastWorld = false;  // the levels that come after every world has been passed
     int firstLevel = 0;
     std::vector<std::string> scenes;

@@ -220,8 +220,10 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
                     const bool wins = PlaysClean(run) && run.score == 3;
                     if (t == 0 && wins) ++probe.winningOrders;
                     ++probe.designerLengthTried;
-                    if (!wins) ++probe.designerLengthLost;
-                    else probe.designerLengthWins.push_back(Describe(order));
+                    if (wins)
+                        probe.designerLengthWins.push_back(Describe(order));
+                    else
+                        ++probe.designerLengthLost;
                 }
             }
         }
@@ -341,7 +343,8 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         << "and the levels past the last world are grouped after it. *Orders*: the mean of the levels'\n"
         << "winning orders (1 is the designer's alone). *Loses*: the mean of the levels' losing shares;\n"
         << "it should rise from world to world. *Mash loses*: levels where neither way of mashing wins.\n\n"
-        << "| World | Levels | Count | Presses | Orders | Loses | Mash loses |\n|---|---|---|---|---|---|---|\n";
+        << "| World | Levels | Count | Presses | Orders | Loses | Mash loses |\n"
+        << "|---|---|---|---|---|---|---|\n";
     for (std::size_t w = 0; w < worlds.size(); ++w) {
         int levels = 0, searched = 0, orders = 0, moves = 0, mashLoses = 0, shared = 0;
         double losing = 0;
@@ -367,11 +370,11 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         row << std::fixed << "| " << (world.afterLastWorld ? "after " : "") << world.world << " | "
             << world.firstLevel;
         if (lastLevel > world.firstLevel) row << "-" << lastLevel;
-        row << " | " << levels << " | "
-            << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
+        row << " | " << levels << " | " << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
         if (searched)
-            row << static_cast<double>(orders) / searched << " | " << Percent(shared ? losing / shared : -1.0, 1)
-                << " | " << mashLoses << " of " << searched << " |\n";
+            row << static_cast<double>(orders) / searched << " | "
+                << Percent(shared ? losing / shared : -1.0, 1) << " | " << mashLoses << " of " << searched
+                << " |\n";
         else
             row << "- | - | - |\n";
         out << row.str();
