@@ -28,36 +28,36 @@ struct RoutineId {
 
 // Put first in the body of every concrete component or data-asset class:
 //   class MarbleStop : public Component { MW_COMPONENT(MarbleStop, Component) ... };
-#define MW_COMPONENT(Name, BaseName)                                                             \
-  public:                                                                                        \
-    using Super = BaseName;                                                                      \
-    static constexpr const char* kTypeName = #Name;                                              \
-    const char* TypeName() const override {                                                      \
-        return kTypeName;                                                                        \
-    }                                                                                            \
-    using FrameHooksClass = Name;                                                                \
-    template <class Self = FrameHooksClass>                                                      \
-    static constexpr std::uint8_t FrameHooksOfClass() {                                          \
-        if constexpr (requires { &Self::OnFrame; })                                              \
-            return ::mw::FrameHookBits(&Self::OnFrame, &Self::OnPhysicsStep, &Self::OnLateFrame, \
-                                       &Self::OnQuit);                                           \
-        else                                                                                     \
-            return 0;                                                                            \
-    }                                                                                            \
-    template <class Self = FrameHooksClass>                                                      \
-    static constexpr std::uint8_t EventHooksOfClass() {                                          \
-        if constexpr (requires {                                                                 \
-                          &Self::OnTriggerEnter;                                                 \
-                          &Self::OnTriggerStay;                                                  \
-                          &Self::OnTriggerExit;                                                  \
-                          &Self::OnCollisionEnter;                                               \
-                      })                                                                         \
-            return ::mw::EventHookBits(&Self::OnTriggerEnter, &Self::OnTriggerStay,              \
-                                       &Self::OnTriggerExit, &Self::OnCollisionEnter);           \
-        else                                                                                     \
-            return ::mw::kAllEventHooks;                                                         \
-    }                                                                                            \
-                                                                                                 \
+#define MW_COMPONENT(Name, BaseName)                                                                      \
+  public:                                                                                                 \
+    using Super = BaseName;                                                                               \
+    static constexpr const char* kTypeName = #Name;                                                       \
+    const char* TypeName() const override {                                                               \
+        return kTypeName;                                                                                 \
+    }                                                                                                     \
+    using FrameHooksClass = Name;                                                                         \
+    template <class Self = FrameHooksClass>                                                               \
+    static constexpr std::uint8_t FrameHooksOfClass() {                                                   \
+        if constexpr (requires { &Self::OnFrame; })                                                       \
+            return ::mw::FrameHookBits(&Self::OnFrame, &Self::OnPhysicsStep, &Self::OnLateFrame,          \
+                                       &Self::OnQuit);                                                    \
+        else                                                                                              \
+            return 0;                                                                                     \
+    }                                                                                                     \
+    template <class Self = FrameHooksClass>                                                               \
+    static constexpr std::uint8_t EventHooksOfClass() {                                                   \
+        if constexpr (requires {                                                                          \
+                          &Self::OnTriggerEnter;                                                          \
+                          &Self::OnTriggerStay;                                                           \
+                          &Self::OnTriggerExit;                                                           \
+                          &Self::OnCollisionEnter;                                                        \
+                      })                                                                                  \
+            return ::mw::EventHookBits(&Self::OnTriggerEnter, &Self::OnTriggerStay, &Self::OnTriggerExit, \
+                                       &Self::OnCollisionEnter);                                          \
+        else                                                                                              \
+            return ::mw::kAllEventHooks;                                                                  \
+    }                                                                                                     \
+                                                                                                          \
   private:
 
 class Component;

@@ -180,10 +180,10 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::uint32_t layerMasks[32];
 
-    std::vector<physics_detail::Sim*> sims;  // objects in the Bullet world, in the order they joined
+    std::vector<physics_detail::Sim*> sims;      // objects in the Bullet world, in the order they joined
     std::vector<physics_detail::Sim*> bodySims;  // the bodies among them, in the same order
-    std::vector<RigidBody*> bodies;          // registered, enable order
-    std::vector<Collider*> colliders;        // registered, enable order
+    std::vector<RigidBody*> bodies;              // registered, enable order
+    std::vector<Collider*> colliders;            // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
     std::vector<PairRecord> previous, current;

@@ -266,7 +266,7 @@ TEST_F(TriggerTest, HookDestroyingTheOtherObjectIsSafe) {
     zone.AddComponent<DestroysWhatEnters>();
     Watch(zone, "zone");
     for (int i = 0; i < 3; ++i) {
-        SceneObject& m = Marble("M" + std::to_string(i), {0.5f * i - 0.5f, 0, 0}, 0.2f);
+        SceneObject& m = Marble("M" + std::to_string(i), {0.5f * static_cast<float>(i) - 0.5f, 0, 0}, 0.2f);
         Body(m).SetKinematic(true);
     }
     Frames(3);
