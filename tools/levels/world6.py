@@ -38,10 +38,10 @@ def level_51():
     side = K.Shaft("Side", sx, 3.4, -10.25)
     return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *side.entries(),
             K.resting("Blue", (sx, 2.2), "Waiting", wait_for_push=True),
-            K.pusher("Yellow", (x, -9.15), "Pit", "Waiting", force=(0, -2, 0)),
+            K.pusher("Yellow", (x, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=4.0),
             K.bumper((sx, -7.95), "SideBumper"),
             K.stop("Blue", (sx, -9.15), "SideStop"),
-            K.solution("Y1.0 B4.2 Y5.8")]
+            K.solution("Y1.0 B7.0 Y8.6")]
 
 
 @level
@@ -104,11 +104,11 @@ def level_55():
     return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
             K.resting("Blue", (lx, 2.2), "LeftWaiting", wait_for_push=True),
             K.resting("Yellow", (rx, 2.2), "RightWaiting", wait_for_push=True),
-            K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0)),
+            K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0), delay=3.0),
             K.pusher("Blue", (lx, -9.15), "LeftTubeStop", "RightWaiting", force=(0, -2, 0)),
             K.bumper((rx, -7.95), "RightBumper"),
             K.stop("Yellow", (rx, -9.15), "RightTubeStop"),
-            K.solution("Y1.0 B5.6 Y7.2")]
+            K.solution("Y1.0 B7.6 Y9.2")]
 
 
 @level
@@ -193,11 +193,11 @@ def level_60():
     return [K.frame(), *K.top(x), *drop.entries(cap=False),
             K.prop("ride_start", (x, -1.2), "Ride"),
             K.funnel(cx, -4.0, "CatchFunnel"), *catch.entries(),
-            K.pusher("Blue", (cx, -10.15), "Pit", "Waiting", force=(0, -2, 0), delay=1.2),
+            K.pusher("Blue", (cx, -10.15), "Pit", "Waiting", force=(0, -2, 0), delay=4.0),
             *low.entries(), K.resting("Yellow", (lx, -4.6), "Waiting", wait_for_push=True),
             K.bumper((lx, -8.95), "LowBumper"),
             K.stop("Yellow", (lx, -10.15), "LowStop"),
-            K.solution("B1.0 Y4.0 B5.8")]
+            K.solution("B1.0 Y6.0 B7.8")]
 
 
 def as_pusher(entries, stop_name, to_push):
