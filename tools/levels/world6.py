@@ -8,6 +8,7 @@ import sys
 
 import levelkit as K
 from world2 import elbow_right
+from world5 import timer_tube
 
 LEVELS = {}
 
@@ -130,9 +131,9 @@ def level_56():
 
 @level
 def level_57():
-    # Three arms, each waiting on the one before: the pit lays the low arm's bridge, the low arm opens
-    # the high one, the high one the middle. A marble sent before the one ahead has landed finds
-    # its arm still shut.
+    # Three arms, each waiting on the one before: the pit wakes the far blue, whose landing lays the
+    # low arm's bridge, the low arm opens the high one, the high one the middle. A marble sent
+    # before the one ahead has landed finds its arm still shut.
     x = 0.9
     s = K.Shaft("Main", x, 1.85, -11.25)
     s.branch("High", -1, -1.8, 50, 3.0, ["Yellow"],
@@ -140,22 +141,27 @@ def level_57():
     s.branch("Mid", 1, -5.7, 50, 3.2, ["Blue"],
              switch={"only": "Blue", "if_active": "HighStop0", "if_unactive": "MidStop0", "y": -4.7})
     s.branch("Low", -1, -8.6, 30, 4.6, ["Yellow"], bridge_pit="Pit")
-    return [K.frame(), *K.top(x), *s.entries(), K.stop("Blue", (x, -10.15), "Pit", bridge="LowBridge"),
-            K.solution("B1.0 Y2.8 Y4.4 B6.0")]
+    out = [K.frame(), *K.top(x), *s.entries(), *timer_tube(-5.8, 3.0, "Blue", bottom=-6.5),
+           K.pusher("Blue", (x, -10.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+           K.solution("B1.0 Y5.8 Y7.4 B9.0")]
+    return K.lay_bridge(out, "TimerStop", "LowBridge")
 
 
 @level
 def level_58():
-    # A fan of three arms on one side, bridged from the bottom up: the pit's bridge leads into the low
-    # arm, the low arm's into the middle one; the top pocket takes blues only while the pit is empty.
+    # A fan of three arms on one side, bridged from the bottom up: the pit wakes the far yellow, whose
+    # landing lays the bridge into the low arm, and the low arm's leads into the middle one; the top
+    # pocket takes blues only while the pit is empty.
     x = -1.9
     s = K.Shaft("Main", x, 1.85, -11.25)
     s.branch("Pocket", 1, -1.8, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_unactive": "Pit", "y": -0.8})
     s.branch("Mid", 1, -5.9, 35, 3.8, ["Yellow"], bridge_pit="LowStop0")
-    s.branch("Low", 1, -9.0, 35, 3.8, ["Blue"], bridge_pit="Pit")
-    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
-            K.stop("Yellow", (x, -10.15), "Pit", bridge="LowBridge"),
-            K.solution("B1.0 Y2.6 B4.2 Y5.8")]
+    s.branch("Low", 1, -9.0, 35, 3.8, ["Blue"], bridge_pit="TimerStop")
+    out = [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
+           *timer_tube(-5.9, 1.0, "Yellow"),
+           K.pusher("Yellow", (x, -10.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+           K.solution("B1.0 Y2.6 B6.4 Y8.0")]
+    return K.lay_bridge(out, "TimerStop", "LowBridge")
 
 
 @level
