@@ -9,6 +9,7 @@ import sys
 import levelkit as K
 from world2 import elbow_right
 from world5 import timer_tube
+from world5 import timer_tube
 
 LEVELS = {}
 
@@ -80,16 +81,17 @@ def level_53():
 
 @level
 def level_54():
-    # The first yellow turns into the high pocket, and the pocket lays the bridge into the long branch:
-    # the pit below has to be filled before that, or it can never be reached again.
+    # The pit wakes the far yellow, and only once it has landed does the high pocket take a yellow;
+    # the pocket lays the bridge into the long branch, over the way to the pit.
     x = 0.6
     s = K.Shaft("Main", x, 1.85, -10.25)
     s.branch("Pocket", -1, -2.0, 50, 3.4, ["Yellow"],
-             switch={"only": "Yellow", "if_unactive": "PocketStop0", "y": -1.0})
+             switch={"only": "Yellow", "if_active": "TimerStop", "if_unactive": "PocketStop0", "y": -1.0})
     s.branch("Long", 1, -6.9, 35, 5.4, ["Blue", "Yellow"], bridge_pit="PocketStop0")
     return [K.frame(), *K.top(x), *K.lay_bridge(s.entries(), "PocketStop0", "LongBridge"),
-            K.stop("Blue", (x, -9.15), "Pit"),
-            K.solution("B1.0 Y2.6 B4.4 Y6.0")]
+            *timer_tube(-5.6, 3.0, "Yellow"),
+            K.pusher("Blue", (x, -9.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+            K.solution("B1.0 Y5.0 B6.6 Y8.2")]
 
 
 @level
@@ -114,8 +116,8 @@ def level_55():
 
 @level
 def level_56():
-    # The ride throws into a shaft whose yellow pit lays a bridge; up at the drop, a pocket takes one
-    # blue, and only once that pit is filled.
+    # The ride throws into a shaft whose yellow pit wakes the blue down on the left, and that one's
+    # landing lays the bridge; up at the drop, a pocket takes one blue, and only once that pit is filled.
     x, cx = -3.9, 4.1
     drop = K.Shaft("Drop", x, 3.35, -0.2)
     drop.branch("Pocket", -1, 0.2, 50, 3.0, ["Blue"],
@@ -125,8 +127,9 @@ def level_56():
     return [K.frame(), *high_top(x, 7.5, ("Yellow", "Blue")), *drop.entries(cap=False),
             K.prop("ride_start", (x, -1.2), "Ride"),
             K.funnel(cx, -4.0, "CatchFunnel", wide=True), *catch.entries(),
-            K.stop("Yellow", (cx, -10.15), "Pit", bridge="LeftBridge"),
-            K.solution("Y1.0 B4.4 B6.2 Y8.0")]
+            K.pusher("Yellow", (cx, -10.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=8.0),
+            *K.lay_bridge(timer_tube(-4.6, -3.6, "Blue"), "TimerStop", "LeftBridge"),
+            K.solution("Y1.0 B4.4 B8.8 Y10.6")]
 
 
 @level
