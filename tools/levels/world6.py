@@ -65,18 +65,25 @@ def level_52():
 @level
 def level_53():
     # Each colour has its own tower, and each tower's arm is opened or shut by the other's stops: the
-    # blue arm closes for good once the yellow pit is filled, the yellow arm opens only on a full blue arm.
+    # blue arm closes for good once the yellow pit is filled, and a full blue arm wakes the yellow in the
+    # far tube, whose landing opens the yellow arm.
     left = K.Shaft("BlueTower", -3.6, 1.85, -10.25)
     left.branch("BlueArm", 1, -2.4, 50, 4.0, ["Blue", "Blue"],
                 switch={"only": "Blue", "if_unactive": "YellowPit", "y": -1.6})
     right = K.Shaft("YellowTower", 3.6, 1.85, -10.25)
     right.branch("YellowArm", -1, -6.6, 50, 4.0, ["Yellow"],
-                 switch={"if_active": "BlueArmStop1", "if_unactive": "YellowArmStop0", "y": -5.6})
-    return [K.frame(lose_on_collision=False), *towers(-3.6, 3.6), *left.entries(), *right.entries(),
+                 switch={"if_active": "TimerStop", "if_unactive": "YellowArmStop0", "y": -5.6})
+    arm = left.entries()
+    for i, e in enumerate(arm):
+        if e.get("name") == "BlueArmStop1":
+            arm[i] = chained(K.pusher("Blue", e["position"], "BlueArmStop1", "TimerMarble", force=(0, -2, 0),
+                                      delay=4.4), "BlueArmStop0")
+    return [K.frame(lose_on_collision=False), *towers(-3.6, 3.6), *arm, *right.entries(),
+            *timer_tube(6.3, -0.6, "Yellow"),
             K.resting("Yellow", (-3.6, 0.2), "Resting"),
             K.stop("Yellow", (-3.6, -9.15), "BluePit"),
             K.stop("Yellow", (3.6, -9.15), "YellowPit"),
-            K.solution("B1.0 B2.8 Y4.6 Y6.4")]
+            K.solution("B1.0 B2.8 Y6.4 Y8.2")]
 
 
 @level
