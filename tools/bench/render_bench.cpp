@@ -167,5 +167,46 @@ void WindowFrame(benchmark::State& state) {
 }
 BENCHMARK(WindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// What any frame of a 1080 x 2340 window costs before the game draws anything: a clear and the swap
+// (/0), then with a 540 x 1170 picture scaled up into it, filtered (/1) or not (/2).
+void WindowFloor(benchmark::State& state) {
+    Window window;
+    WindowSettings ws;
+    ws.width = 1080;
+    ws.height = 2340;
+    ws.highDpi = false;
+    ws.vsync = false;
+    ws.resizable = false;
+    if (!window.Open(ws)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    GLuint fbo = 0, color = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 540, 1170);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    const auto mode = state.range(0);
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, mode == 0 ? 0 : fbo);
+        glClearColor(0.5f, 0.6f, 0.9f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (mode != 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, 540, 1170, 0, 0, 1080, 2340, GL_COLOR_BUFFER_BIT,
+                              mode == 1 ? GL_LINEAR : GL_NEAREST);
+        }
+        window.Present();
+        glFinish();
+    }
+    state.counters["softwareGl"] = window.SoftwareGl() ? 1 : 0;
+    glDeleteRenderbuffers(1, &color);
+    glDeleteFramebuffers(1, &fbo);
+}
+BENCHMARK(WindowFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace mw
