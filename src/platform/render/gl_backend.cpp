@@ -71,6 +71,7 @@ struct Target {
 // A mesh program and its uniforms' locations.
 struct MeshProgram {
     GLuint id = 0;
+    std::uint64_t uniformsFor = 0;  // the DrawMeshes call whose uniforms it holds
     GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, shading = -1, texture = -1, shadowMap = -1,
           hasShadow = -1, shadowStrength = -1, shadowTexel = -1, lightLook = -1, cameraPos = -1,
           lightDir = -1, lightColor = -1, lightCount = -1, ambient = -1, envTop = -1, envBottom = -1;
@@ -104,6 +105,7 @@ struct MeshProgram {
 };
 
 constexpr int kShadings = 4;  // Shading's values
+constexpr int kPatterns = 3;  // SurfacePattern's
 
 }  // namespace
 
@@ -113,9 +115,10 @@ struct GlBackend::Impl {
     AssetDatabase* assets = nullptr;
     std::string header;
     MeshProgram meshProgram;
-    // The light look's programs, one a Shading, made the first time a frame draws that look.
-    MeshProgram lightPrograms[kShadings];
-    bool lightProgramsTried = false;
+    // The light look's programs, one a shading and pattern, each made the first time it is drawn.
+    MeshProgram lightPrograms[kShadings][kPatterns];
+    bool lightProgramsFailed = false;
+    std::uint64_t meshPasses = 0;
     GLuint depthProgram = 0, backgroundProgram = 0, dynamicProgram = 0, canvasProgram = 0;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
@@ -152,8 +155,9 @@ struct GlBackend::Impl {
     void DrawShadowMap(const CameraPass& pass);
     void ClearForCamera(const CameraPass& pass);
     void DrawGradient(const CameraPass& pass);
-    // The light look's programs; false (once, with an error line) when one does not link.
-    bool EnsureLightPrograms();
+    // The light look's program for a batch, made on first use; nullptr (and from then on the full
+    // look's program, with one error line) when one does not link.
+    MeshProgram* LightProgram(const MeshBatch& b);
     void SetMeshUniforms(const MeshProgram& p, const CameraPass& pass, bool lightLook);
     // Opaque meshes, the gradient background behind them, then the transparent ones.
     void DrawMeshes(const CameraPass& pass, const RenderQuality& quality, PassClock& clock);
@@ -258,7 +262,8 @@ void GlBackend::Shutdown() {
         p = 0;
     };
     g.meshProgram.Delete();
-    for (MeshProgram& p : g.lightPrograms) p.Delete();
+    for (auto& row : g.lightPrograms)
+        for (MeshProgram& p : row) p.Delete();
     delProgram(g.depthProgram);
     delProgram(g.backgroundProgram);
     delProgram(g.dynamicProgram);
@@ -633,18 +638,21 @@ void GlBackend::Impl::DrawGradient(const CameraPass& pass) {
     ++draws;
 }
 
-bool GlBackend::Impl::EnsureLightPrograms() {
-    if (lightProgramsTried) return lightPrograms[0].id != 0;
-    lightProgramsTried = true;
-    for (int i = 0; i < kShadings; ++i) {
-        const std::string defines = "#define LIGHT_LOOK 1\n#define SHADING " + std::to_string(i) + "\n";
-        if (!lightPrograms[i].Link(header + defines, "Renderer")) {
-            for (MeshProgram& p : lightPrograms) p.Delete();
-            Log::Error("Renderer : the light look's programs did not link; the full look is drawn");
-            return false;
+MeshProgram* GlBackend::Impl::LightProgram(const MeshBatch& b) {
+    if (lightProgramsFailed) return nullptr;
+    const int shading = std::clamp(static_cast<int>(b.shading), 0, kShadings - 1);
+    const int pattern = std::clamp(static_cast<int>(b.pattern), 0, kPatterns - 1);
+    MeshProgram& p = lightPrograms[shading][pattern];
+    if (!p.id) {
+        const std::string defines = "#define LIGHT_LOOK 1\n#define SHADING " + std::to_string(shading) +
+                                    "\n#define PATTERN " + std::to_string(pattern) + "\n";
+        if (!p.Link(header + defines, "Renderer")) {
+            lightProgramsFailed = true;
+            Log::Error("Renderer : a light look's program did not link; the full look is drawn");
+            return nullptr;
         }
     }
-    return true;
+    return &p;
 }
 
 void GlBackend::Impl::SetMeshUniforms(const MeshProgram& p, const CameraPass& pass, bool lightLook) {
@@ -672,11 +680,9 @@ void GlBackend::Impl::SetMeshUniforms(const MeshProgram& p, const CameraPass& pa
 
 void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& quality, PassClock& clock) {
     const bool lightLook = quality.lightLook;
-    const bool lightPrograms = lightLook && EnsureLightPrograms();
-    if (lightPrograms) {
-        for (const MeshProgram& p : this->lightPrograms) SetMeshUniforms(p, pass, true);
-    }
+    const std::uint64_t passId = ++meshPasses;
     SetMeshUniforms(meshProgram, pass, lightLook);
+    meshProgram.uniformsFor = passId;
     const bool shadowOn = pass.light.shadows && !pass.shadowBatches.empty();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowMap : 0);
@@ -689,14 +695,23 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
+    const MeshProgram* current = &meshProgram;
     int lastShading = -1, lastTexture = -1;
     auto setLook = [&](const MeshBatch& b) {
-        const int shading = std::clamp(static_cast<int>(b.shading), 0, kShadings - 1);
-        if (shading != lastShading) {
-            if (lightPrograms)
-                glUseProgram(this->lightPrograms[shading].id);
-            else
-                glUniform1i(meshProgram.shading, shading);
+        MeshProgram* light = lightLook ? LightProgram(b) : nullptr;
+        if (light) {
+            if (light->uniformsFor != passId) {
+                SetMeshUniforms(*light, pass, true);
+                light->uniformsFor = passId;
+            } else if (light != current) {
+                glUseProgram(light->id);
+            }
+            current = light;
+        } else {
+            if (current != &meshProgram) glUseProgram(meshProgram.id);
+            current = &meshProgram;
+            const int shading = static_cast<int>(b.shading);
+            if (shading != lastShading) glUniform1i(meshProgram.shading, shading);
             lastShading = shading;
         }
         if (b.texture != lastTexture) {
@@ -713,8 +728,7 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
         DrawGradient(pass);
         clock.Charge(&PassTimes::background);
         glEnable(GL_CULL_FACE);
-        if (!lightPrograms) glUseProgram(meshProgram.id);
-        lastShading = -1;
+        glUseProgram(current->id);
     }
 
     glEnable(GL_BLEND);

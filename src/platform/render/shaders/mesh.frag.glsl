@@ -1,15 +1,16 @@
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vEmission;
-in vec4 vParams;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in vec4 vParams;
 in vec4 vShadow;
 in vec3 vLocal;
 layout(location = 0) out vec4 oColor;
-// SHADING and LIGHT_LOOK are set in the source of the programs a GL drawn by the CPU uses, one
-// program a shading: such a GL runs every branch of a shader for every pixel, so what a look does
-// not use must be compiled out, not skipped. Elsewhere they are uniforms.
+// SHADING, PATTERN and LIGHT_LOOK are set in the source of the programs a GL drawn by the CPU uses,
+// one program a shading and pattern: such a GL runs every branch of a shader for every pixel, so
+// what a look does not use must be compiled out, not skipped. Elsewhere they come from uniforms and
+// the instance.
 #ifndef SHADING
 uniform int uShading;
 #define SHADING uShading
@@ -21,6 +22,9 @@ uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 // 1 where the GL is drawn by the CPU: one shadow tap, no studio window, and matte surfaces without
 // the highlights they barely show.
+#ifndef PATTERN
+#define PATTERN vParams.w
+#endif
 #ifndef LIGHT_LOOK
 uniform int uLightLook;
 #define LIGHT_LOOK uLightLook
@@ -83,9 +87,9 @@ float FlatDotsMark(vec3 p) {
 
 void main() {
     vec4 base = vColor * texture(uTexture, vUv);
-    if (vParams.w > 1.5) {
+    if (float(PATTERN) > 1.5) {
         base.rgb = mix(base.rgb, vec3(1.0), FlatDotsMark(vLocal) * 0.92);
-    } else if (vParams.w > 0.5) {
+    } else if (float(PATTERN) > 0.5) {
         base.rgb = mix(base.rgb, vec3(1.0), DotsMark(vLocal) * 0.92);
     }
     if (SHADING == 3) {

@@ -14,9 +14,10 @@ uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vEmission;
-out vec4 vParams;
+// The instance's own values, the same at every vertex: flat, so that no pixel interpolates them.
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out vec4 vParams;
 out vec4 vShadow;
 out vec3 vLocal;
 void main() {
