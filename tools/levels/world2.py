@@ -183,12 +183,15 @@ def level_24():
 
 @level
 def level_25():
-    # Whatever comes first turns left; after that blues turn right and yellows fall to the pit.
-    s = K.Shaft("Main", -0.5, 1.85, -10.25)
-    s.branch("Right", 1, -3.0, 50, 3.4, ["Blue"], switch={"only": "Blue", "if_active": "LeftStop0", "y": -2.0})
+    # Whatever comes first turns left; after that blues turn right until the pit has its yellow, and
+    # then they fall on top of it.
+    s = K.Shaft("Main", -0.5, 1.85, -11.25)
+    s.branch("Right", 1, -3.0, 50, 3.4, ["Blue"],
+             switch={"only": "Blue", "if_active": "LeftStop0", "if_unactive": "Pit0", "y": -2.0})
     s.branch("Left", -1, -7.6, 50, 3.4, ["Yellow"], switch={"if_unactive": "LeftStop0", "y": -6.6})
-    return [K.frame(), *top(-0.5, ("Yellow", "Blue")), *s.entries(), K.stop("Yellow", (-0.5, -9.15), "Pit"),
-            K.solution("Y1.0 B2.6 Y4.2")]
+    return [K.frame(), *top(-0.5, ("Yellow", "Blue")), *s.entries(),
+            *K.chain(["Yellow", "Blue"], (-0.5, -10.15), (0, -1), "Pit"),
+            K.solution("Y1.0 B2.6 Y4.2 B5.8")]
 
 
 @level
