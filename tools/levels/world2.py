@@ -124,13 +124,13 @@ def level_21():
 def level_22():
     # The yellow pit both lays the bridge and wakes the blue waiting at the top of the far tube.
     s = K.Shaft("Main", 3.2, 1.85, -10.25)
-    s.branch("Long", -1, -7.2, 30, 6.0, ["Yellow", "Blue"], bridge_pit="Pit")
+    s.branch("Long", -1, -7.2, 30, 7.0, ["Yellow", "Blue", "Yellow"], bridge_pit="Pit")
     side = K.Shaft("Side", -5.4, 4.4, -4.25)
     return [K.frame(), *top(3.2), *s.entries(), *side.entries(),
             K.resting("Blue", (-5.4, 3.2), "Waiting", wait_for_push=True),
             K.pusher("Yellow", (3.2, -9.15), "Pit", "Waiting", force=(0, -2, 0), bridge="LongBridge"),
             K.stop("Blue", (-5.4, -3.15), "SideStop"),
-            K.solution("Y1.0 Y2.8 B4.4")]
+            K.solution("Y1.0 Y2.8 B4.4 Y6.0")]
 
 
 @level
