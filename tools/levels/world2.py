@@ -110,14 +110,15 @@ def elbow_right(name, x, top, corner_y, end, left_gaps=()):
 
 @level
 def level_21():
-    # Blues turn into the pocket only once the slope's second stop is filled.
-    x, corner = -3.0, -2.5
+    # Marbles turn into the pocket only once the slope's second stop is filled, and the pocket takes
+    # a blue before its yellow.
+    x, corner = -2.6, -2.5
     end = (4.6, -7.2)
     pocket = K.Shaft("Pocket", x, 1.85, corner)
-    pocket.branch("Pocket", -1, -2.2, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_active": "SlopeStop1", "y": -1.2})
+    pocket.branch("Pocket", -1, -2.2, 50, 4.4, ["Blue", "Yellow"], switch={"if_active": "SlopeStop1", "y": -1.2})
     path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
     slope = K.chain(["Yellow", "Blue"], (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1]), d, "SlopeStop")
-    return [K.frame(), *top(x, ("Yellow", "Blue")), *path, *pocket.out, *slope, K.solution("Y1.0 B2.6 B4.2")]
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *path, *pocket.out, *slope, K.solution("Y1.0 B2.6 B4.2 Y5.8")]
 
 
 @level
