@@ -53,7 +53,6 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
     renderer.AttachWindow(&window);
     engine.GetModule<FrameComposer>();  // the canvas and service screens the renderer draws
     engine.SetRendering(true);
-    engine.GetModule<Audio>().OpenDevice();
 
     FramePacer pacer;
     long frames = 0;
@@ -78,10 +77,15 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
         if (engine.Suspended()) continue;
         engine.Tick(dt);
         ++frames;
-        if (frames == 1 && options.reportStartup) {
-            // Presented means drawn: a software GL may still be rasterising when the swap returns.
-            glFinish();
-            Log::Info("Startup : first frame presented: " + ProcessFigures());
+        if (frames == 1) {
+            if (options.reportStartup) {
+                // Presented means drawn: a software GL may still be rasterising when the swap returns.
+                glFinish();
+                Log::Info("Startup : first frame presented: " + ProcessFigures());
+            }
+            // Opening a sound device can take a tenth of a second (a sound server answering, or not);
+            // the first frame is on screen meanwhile, and what was asked to play before is picked up.
+            engine.GetModule<Audio>().OpenDevice();
         }
         elapsed += dt;
         if ((options.frames && frames >= *options.frames) || (options.seconds && elapsed >= *options.seconds))
