@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "framework/items/worlds_details.h"
 #include "framework/leveling/leveling_manager_base.h"
 #include "framework/pipeline/level_pipeline.h"
 #include "framework/state/global_state_manager.h"
@@ -178,20 +179,31 @@ std::vector<std::string> CannonScenes(const std::string& assetsDir) {
     return scenes;
 }
 
-std::vector<std::vector<std::string>> RoadWorlds(const std::string& assetsDir) {
-    // As data/worlds/worlds.asset.json counts them: ten a world from the first level on.
-    constexpr std::size_t kLevelsPerWorld = 10;
-    std::vector<std::vector<std::string>> worlds;
+std::vector<RoadWorld> RoadWorlds(const std::string& assetsDir) {
+    std::vector<RoadWorld> worlds;
     Engine engine(assetsDir);
     auto pipeline =
         engine.Assets().Load<BaseTemplate::LevelPipelineScriptable>("data/pipelines/pipeline_variant_0");
     if (!pipeline) return worlds;
+    // The game's own count; without the asset every level sits in one open-ended world of ten.
+    auto details = engine.Assets().Load<WorldsDetails>("data/worlds/worlds");
+    const std::size_t perWorld = details ? static_cast<std::size_t>(std::max(1, details->LevelPerWorld)) : 10;
+    const std::size_t named = details ? details->Worlds.size() : 0;
     std::vector<std::string> road;
     for (const auto& ref : pipeline->TutorialScenes) road.push_back(ref.ScenePath());
     for (const auto& ref : pipeline->LoopingScenes) road.push_back(ref.ScenePath());
     for (std::size_t i = 0; i < road.size(); ++i) {
-        if (i % kLevelsPerWorld == 0) worlds.emplace_back();
-        worlds.back().push_back(road[i]);
+        const std::size_t w = i / perWorld;
+        const bool after = named > 0 && w >= named;
+        if (worlds.empty() || (!after && static_cast<std::size_t>(worlds.back().world) != w + 1) ||
+            (after && !worlds.back().afterLastWorld)) {
+            RoadWorld world;
+            world.world = after ? static_cast<int>(named) : static_cast<int>(w + 1);
+            world.afterLastWorld = after;
+            world.firstLevel = static_cast<int>(i + 1);
+            worlds.push_back(std::move(world));
+        }
+        worlds.back().scenes.push_back(road[i]);
     }
     return worlds;
 }

@@ -40,8 +40,18 @@ struct LevelRun {
     bool Passed() const { return problem.empty(); }
 };
 
-// The first pipeline variant's tutorial and looping scenes in play order, ten to a world.
-std::vector<std::vector<std::string>> RoadWorlds(const std::string& assetsDir);
+// The levels one world groups, numbered as a player meets them along the road (the first is 1).
+struct RoadWorld {
+    int world = 0;                // 1-based; past the worlds the game names, the last one's number
+    bool afterLastWorld = false;  // the levels that come after every world has been passed
+    int firstLevel = 0;
+    std::vector<std::string> scenes;
+};
+
+// The first pipeline variant's tutorial and looping scenes in play order, grouped as
+// data/worlds/worlds counts them: LevelPerWorld levels a world from the first level on, and the
+// levels past the last world together after it.
+std::vector<RoadWorld> RoadWorlds(const std::string& assetsDir);
 
 // Every scene the pipelines under assets/data/pipelines name, tutorial, looping then bonus, once each.
 std::vector<std::string> PipelineScenes(const std::string& assetsDir);

@@ -72,10 +72,10 @@ std::vector<SolutionPress> OwnSolution(const std::string& assetsDir, const std::
 }
 
 // "87 %", or "-" when not measured.
-std::string Percent(double share) {
+std::string Percent(double share, int decimals = 0) {
     if (share < 0) return "-";
     std::ostringstream s;
-    s.precision(0);
+    s.precision(decimals);
     s << std::fixed << share << " %";
     return s.str();
 }
@@ -220,7 +220,10 @@ LevelProbe ProbeLevel(const std::string& assetsDir, const std::string& scene, co
                     const bool wins = PlaysClean(run) && run.score == 3;
                     if (t == 0 && wins) ++probe.winningOrders;
                     ++probe.designerLengthTried;
-                    if (!wins) ++probe.designerLengthLost;
+                    if (wins)
+                        probe.designerLengthWins.push_back(Describe(order));
+                    else
+                        ++probe.designerLengthLost;
                 }
             }
         }
@@ -251,6 +254,7 @@ json ProbeToJson(const LevelProbe& p) {
             {"winningOrders", p.winningOrders},
             {"designerLengthTried", p.designerLengthTried},
             {"designerLengthLost", p.designerLengthLost},
+            {"designerLengthWins", p.designerLengthWins},
             {"mechanics", p.mechanics}};
 }
 
@@ -278,6 +282,7 @@ LevelProbe ProbeFromJson(const json& j) {
     p.winningOrders = j.value("winningOrders", -1);
     p.designerLengthTried = j.value("designerLengthTried", 0);
     p.designerLengthLost = j.value("designerLengthLost", 0);
+    p.designerLengthWins = j.value("designerLengthWins", std::vector<std::string>{});
     p.mechanics = j.value("mechanics", std::vector<std::string>{});
     return p;
 }
@@ -301,10 +306,11 @@ void WriteProbeLines(const LevelProbe& p, std::ostream& out) {
             << p.designerLengthTried << " sequences of that length lose, mashing in order "
             << (p.mashOrderWins ? "wins" : "loses") << ", both at once "
             << (p.mashTogetherWins ? "wins" : "loses") << "\n";
+    for (const std::string& win : p.designerLengthWins) out << "WINS " << p.scene << ": " << win << "\n";
 }
 
 void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
-                 const std::vector<std::vector<std::string>>& worlds) {
+                 const std::vector<RoadWorld>& worlds) {
     out << "# Level report\n\n"
         << "Written by `marbleway --check-levels --search --report docs/levels-report.md` (see "
            "docs/levels.md).\n"
@@ -332,15 +338,17 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
     }
     if (worlds.empty()) return;
     out << "\n## By world\n\n"
-        << "The worlds as the first pipeline meets them, ten levels a world. *Orders*: the mean of the\n"
-        << "levels' winning orders (1 is the designer's alone). *Loses*: the mean of the levels' losing\n"
-        << "shares; it should rise from world to world. *Mash loses*: levels where neither way of mashing\n"
-        << "wins.\n\n"
-        << "| World | Levels | Presses | Orders | Loses | Mash loses |\n|---|---|---|---|---|---|\n";
+        << "The worlds as data/worlds/worlds counts them along the first pipeline: its levels per world\n"
+        << "from the first level on, tutorials included; *Levels* numbers them as the player meets them,\n"
+        << "and the levels past the last world are grouped after it. *Orders*: the mean of the levels'\n"
+        << "winning orders (1 is the designer's alone). *Loses*: the mean of the levels' losing shares;\n"
+        << "it should rise from world to world. *Mash loses*: levels where neither way of mashing wins.\n\n"
+        << "| World | Levels | Count | Presses | Orders | Loses | Mash loses |\n"
+        << "|---|---|---|---|---|---|---|\n";
     for (std::size_t w = 0; w < worlds.size(); ++w) {
         int levels = 0, searched = 0, orders = 0, moves = 0, mashLoses = 0, shared = 0;
         double losing = 0;
-        for (const std::string& scene : worlds[w]) {
+        for (const std::string& scene : worlds[w].scenes) {
             const auto it = std::find_if(probes.begin(), probes.end(),
                                          [&](const LevelProbe& p) { return p.scene == scene; });
             if (it == probes.end()) continue;
@@ -357,11 +365,16 @@ void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
         }
         std::ostringstream row;
         row.precision(1);
-        row << std::fixed << "| " << (w + 1) << " | " << levels << " | "
-            << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
+        const RoadWorld& world = worlds[w];
+        const int lastLevel = world.firstLevel + static_cast<int>(world.scenes.size()) - 1;
+        row << std::fixed << "| " << (world.afterLastWorld ? "after " : "") << world.world << " | "
+            << world.firstLevel;
+        if (lastLevel > world.firstLevel) row << "-" << lastLevel;
+        row << " | " << levels << " | " << (levels ? static_cast<double>(moves) / levels : 0.0) << " | ";
         if (searched)
-            row << static_cast<double>(orders) / searched << " | " << Percent(shared ? losing / shared : -1.0)
-                << " | " << mashLoses << " of " << searched << " |\n";
+            row << static_cast<double>(orders) / searched << " | "
+                << Percent(shared ? losing / shared : -1.0, 1) << " | " << mashLoses << " of " << searched
+                << " |\n";
         else
             row << "- | - | - |\n";
         out << row.str();

@@ -34,6 +34,8 @@ struct LevelProbe {
     // search grid as a steady pace: how many were played and how many did not win with 3 stars.
     int designerLengthTried = 0;
     int designerLengthLost = 0;
+    // Those that win, each the presses: what a designer reads to see which paces let a level through.
+    std::vector<std::string> designerLengthWins;
     std::vector<std::string> mechanics;
 
     bool Passed() const { return solution.Passed() && seedProblems.empty() && cheaperWins.empty(); }
@@ -71,8 +73,8 @@ void WriteProbeLines(const LevelProbe& probe, std::ostream& out);
 
 // The designer's table: level, mechanics, presses, stars, winning orders, the losing share, seconds of
 // play, mashing.
-// `worlds`: the scenes of each world in the order a player meets them, for the table by world.
+// `worlds`: the levels each world groups (RoadWorlds), for the table by world.
 void WriteReport(const std::vector<LevelProbe>& probes, std::ostream& out,
-                 const std::vector<std::vector<std::string>>& worlds = {});
+                 const std::vector<RoadWorld>& worlds = {});
 
 }  // namespace mw::game

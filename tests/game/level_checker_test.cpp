@@ -85,6 +85,8 @@ TEST(LevelCheckerTest, OneLevelIsSearchedAndReported) {
     EXPECT_GE(probe["winningOrders"].get<int>(), 1) << "the designer's own order wins";
     EXPECT_EQ(probe["designerLengthTried"], 4 * 6) << "four orders at its timing and five steady paces";
     EXPECT_LE(probe["designerLengthLost"].get<int>(), 4 * 6 - probe["winningOrders"].get<int>());
+    EXPECT_EQ(probe["designerLengthWins"].size(), 4 * 6 - probe["designerLengthLost"].get<int>())
+        << "each win of that length is listed";
     EXPECT_NE(out.out.find("1 passed, 0 failed, 0 cheaper win(s)"), std::string::npos) << out.out;
 }
 
@@ -103,14 +105,41 @@ TEST(LevelCheckerTest, TheReportShowsTheLosingShareByLevelAndByWorld) {
         p.designerLengthLost = lost;
         return p;
     };
-    const std::vector<game::LevelProbe> probes = {probe("scenes/a", 24, 18), probe("scenes/b", 24, 6),
-                                                  probe("scenes/c", 0, 0)};
+    const std::vector<game::LevelProbe> probes = {probe("scenes/a", 24, 18), probe("scenes/b", 24, 7),
+                                                  probe("scenes/c", 0, 0), probe("scenes/d", 24, 24)};
     std::ostringstream out;
-    game::WriteReport(probes, out, {{"scenes/a", "scenes/b", "scenes/c"}});
+    game::WriteReport(probes, out,
+                      {{1, false, 1, {"scenes/a", "scenes/b", "scenes/c"}}, {1, true, 4, {"scenes/d"}}});
     const std::string report = out.str();
     EXPECT_NE(report.find("| scenes/a | stops | 2 | 3 | 1 | 75 % |"), std::string::npos) << report;
     EXPECT_NE(report.find("| scenes/c | stops | 2 | 3 | 1 | - |"), std::string::npos) << report;
-    EXPECT_NE(report.find("| 1 | 3 | 2.0 | 1.0 | 50 % | 3 of 3 |"), std::string::npos) << report;
+    // The means keep a decimal: worlds a point apart must not print alike.
+    EXPECT_NE(report.find("| 1 | 1-3 | 3 | 2.0 | 1.0 | 52.1 % | 3 of 3 |"), std::string::npos) << report;
+    EXPECT_NE(report.find("| after 1 | 4 | 1 | 2.0 | 1.0 | 100.0 % | 1 of 1 |"), std::string::npos) << report;
+}
+
+// The table by world groups the road as the game counts its worlds (tutorials included), and
+// puts the levels past the last world in a group of their own rather than a world the game lacks.
+TEST(LevelCheckerTest, TheRoadIsGroupedAsTheWorldsAssetCountsIt) {
+    TempDir assets;
+    assets.WriteJson("data/pipelines/pipeline_variant_0.asset.json",
+                     {{"type", "LevelPipelineScriptable"},
+                      {"TutorialScenes", {"scenes/t1"}},
+                      {"LoopingScenes", {"scenes/l2", "scenes/l3", "scenes/l4", "scenes/l5", "scenes/l6"}},
+                      {"BonusScenes", {"scenes/b1"}}});
+    assets.WriteJson("data/worlds/worlds.asset.json",
+                     {{"type", "WorldsDetails"},
+                      {"LevelPerWorld", 2},
+                      {"Worlds", {{{"WorldLabel", "One"}}, {{"WorldLabel", "Two"}}}}});
+    const std::vector<game::RoadWorld> worlds = game::RoadWorlds(assets.Path().string());
+    ASSERT_EQ(worlds.size(), 3u);
+    EXPECT_EQ(worlds[0].scenes, (std::vector<std::string>{"scenes/t1", "scenes/l2"}));
+    EXPECT_EQ(worlds[1].world, 2);
+    EXPECT_EQ(worlds[1].firstLevel, 3);
+    EXPECT_TRUE(worlds[2].afterLastWorld);
+    EXPECT_EQ(worlds[2].world, 2);
+    EXPECT_EQ(worlds[2].firstLevel, 5);
+    EXPECT_EQ(worlds[2].scenes, (std::vector<std::string>{"scenes/l5", "scenes/l6"}));
 }
 
 // A replay of a level's solution plays the same frames to the same end every time; a file that is

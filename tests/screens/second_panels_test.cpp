@@ -12,6 +12,8 @@
 #include "framework/framework_registry.h"
 #include "framework/game_manager/game_manager.h"
 #include "framework/roles/ad_roles.h"
+#include "framework/roles/meta_panel_roles.h"
+#include "framework/roles/role_ref.h"
 #include "framework/state/global_state_manager.h"
 #include "meta/inventory/inventory_manager.h"
 #include "meta/meta_registry.h"
@@ -76,6 +78,11 @@ class SecondPanelsTest : public EngineTest {
         for (const char* folder : {"end", "progression"})
             std::filesystem::copy(shipped / "resources/sprites" / folder,
                                   assets.Path() / "resources/sprites" / folder);
+        std::filesystem::create_directories(assets.Path() / "resources/ItemsThumbnails");
+        for (int i = 1; i <= 8; ++i) {
+            const std::string name = "resources/ItemsThumbnails/bonus_0" + std::to_string(i) + "_0.png";
+            std::filesystem::copy_file(shipped / name, assets.Path() / name);
+        }
         for (const char* label : {"ball_default", "ball_a", "ball_b", "ball_c"})
             assets.WriteJson(std::string("data/items/") + label + ".asset.json",
                              {{"type", "ItemObject"},
@@ -296,6 +303,27 @@ TEST_F(SecondPanelsTest, TheBonusOfferOpensTheBonusSceneAndAFailedVideoLeavesThe
     EXPECT_EQ(prefs().GetInt("scenes/bonus_b_played", 0), 1);
     Step(2);
     EXPECT_EQ(lastLoaded, "scenes/bonus_b");
+}
+
+TEST_F(SecondPanelsTest, TheBonusOfferShowsTheNamedBonusLevelsPictureWhileItsScreenWasHidden) {
+    auto picture = [&] {
+        const SpriteRef& s = engine->FindAny<KVAlternateSecondScreen>()->LevelImage.Get()->GetSprite();
+        return s ? s->Path() : std::string("<none>");
+    };
+    struct Case {
+        int index;
+        std::string shows;
+    };
+    for (const Case& c : {Case{1, "ItemsThumbnails/bonus_02_0"}, Case{7, "ItemsThumbnails/bonus_08_0"},
+                          Case{99, "sprites/progression/bonus_level"}}) {
+        Load(9);
+        IBonusLevelImage* image = FindPartner<IBonusLevelImage>();
+        ASSERT_NE(image, nullptr) << "the puzzle must reach the picture before the offer shows";
+        image->SetIndex(c.index);
+        Success().UseAlternativeSecondScreen(SecondScreen::BonusLevel);
+        WinAndOpenSecondPanel();
+        EXPECT_EQ(picture(), c.shows) << "index " << c.index;
+    }
 }
 
 TEST_F(SecondPanelsTest, GoldOffersFollowGoldSetupAndAWatchedOneStartsACannonRun) {

@@ -130,14 +130,15 @@ def level_56():
 
 @level
 def level_57():
-    # Three arms, each waiting on another: the high one on the pit, the middle one on the bridge's
-    # arm under it, and that arm opens only when the pit is filled.
+    # Three arms, each waiting on the one before: the pit lays the low arm's bridge, the low arm opens
+    # the high one, the high one the middle. A marble sent before the one ahead has landed finds
+    # its arm still shut.
     x = 0.9
     s = K.Shaft("Main", x, 1.85, -11.25)
     s.branch("High", -1, -1.8, 50, 3.0, ["Yellow"],
-             switch={"only": "Yellow", "if_active": "Pit", "if_unactive": "HighStop0", "y": -0.8})
+             switch={"only": "Yellow", "if_active": "LowStop0", "if_unactive": "HighStop0", "y": -0.8})
     s.branch("Mid", 1, -5.7, 50, 3.2, ["Blue"],
-             switch={"only": "Blue", "if_active": "LowStop0", "if_unactive": "MidStop0", "y": -4.7})
+             switch={"only": "Blue", "if_active": "HighStop0", "if_unactive": "MidStop0", "y": -4.7})
     s.branch("Low", -1, -8.6, 30, 4.6, ["Yellow"], bridge_pit="Pit")
     return [K.frame(), *K.top(x), *s.entries(), K.stop("Blue", (x, -10.15), "Pit", bridge="LowBridge"),
             K.solution("B1.0 Y2.8 Y4.4 B6.0")]

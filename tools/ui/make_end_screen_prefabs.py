@@ -154,7 +154,6 @@ def success_screen():
     retry = button("Retry", (300, 150), (-340, -790), "RETRY", [1, 0.62, 0.25, 1], 52, extra_children=[
         obj("Badge", rt((64, 64), (128, 58)), [image(WHITE, shape="Circle")],
             [obj("Mark", rt((40, 40), (3, 0)), [image([1, 0.62, 0.25, 1], sprite="sprites/end/play")])])])
-    bonus = obj("BonusImage", rt((300, 300), (0, 0)), [image(WHITE, radius=40), {"type": "BonusLevelImage"}], active=False)
 
     view = {"type": "KVSuccesView", "m_CanvasGroup": {"ref": "", "component": "UIGroup"},
             "_continueButton": {"ref": "FirstPanel/ContinueGroup/Continue", "component": "Button"},
@@ -201,7 +200,7 @@ def success_screen():
     view = {k: v for k, v in view.items() if v is not None}
     root = obj("Success", rt((0, 0), stretch=True), [group(0), view], [
         obj("Dim", rt((0, 0), stretch=True), [image([0.2, 0.16, 0.42, 0.86])]),
-        halo, first, second, bonus_offer(), world_offer(), skip, retry, bonus])
+        halo, first, second, bonus_offer(), world_offer(), skip, retry])
     return root
 
 
@@ -261,17 +260,20 @@ def unlock_panel():
     ], active=False)
 
 
-def offer_screen(name, component, title, ribbon, picture, caption, play_caption):
+def offer_screen(name, component, title, ribbon, picture, caption, play_caption, picture_extra=()):
     """A full-screen offer over the success screen: a ribbon, a picture card, a caption, a video."""
     return obj(name, rt((0, 0), stretch=True), [group(), component], [
         obj("Ribbon", rt((900, 180), (0, 780)), [image(ribbon, radius=90)], [
             obj("Title", rt((840, 150)), [label(title, 84)])]),
         obj("Card", rt((760, 760), (0, 210)), [image([1, 1, 1, 0.96], radius=90)], [
-            obj("Picture", rt((680, 680), (0, 0)), [image(WHITE, radius=60, sprite=picture, aspect=True)])]),
+            obj("Picture", rt((680, 680), (0, 0)), [image(WHITE, radius=60, sprite=picture, aspect=True), *picture_extra])]),
         *caption,
         video_button("Play", (660, 176), (0, -560), play_caption, GREEN, 70, caption_name="Text"),
         no_thanks((0, -790)),
     ], active=False)
+
+
+BONUS_LEVELS = 8
 
 
 def bonus_offer():
@@ -290,8 +292,12 @@ def bonus_offer():
                    obj("Text", rt((900, 100), (0, 30)), [label("GOLD RUN: 3 LEVELS", 72, GOLD)]),
                    obj("Sub", rt((900, 80), (0, -50)), [label("cannons, gold marbles and coins", 46, [1, 1, 1, 0.8], bold=False)])],
                    active=False)]
+    # The card shows the offered bonus level's own gallery picture (in the pipelines' bonus order) once
+    # the puzzle names it; the drawn picture stays when it names none.
+    level_pictures = {"type": "BonusLevelImage",
+                      "Sprites": ["ItemsThumbnails/bonus_%02d_0" % i for i in range(1, BONUS_LEVELS + 1)]}
     return offer_screen("BonusOffer", component, "BONUS LEVEL!", [1, 0.45, 0.55, 1], "sprites/progression/bonus_level",
-                        caption, "PLAY")
+                        caption, "PLAY", [level_pictures])
 
 
 def world_offer():

@@ -13,7 +13,9 @@ void BonusLevelImage::Describe(TypeBuilder<BonusLevelImage>& t) {
 
 void BonusLevelImage::SetIndex(int index) {
     if (index < 0 || index >= static_cast<int>(Sprites.size())) return;
-    if (Image* image = Owner().GetComponent<Image>()) image->SetSprite(Sprites[static_cast<size_t>(index)]);
+    const SpriteRef& sprite = Sprites[static_cast<size_t>(index)];
+    if (!sprite) return;  // a picture that failed to load: the drawn one stays
+    if (Image* image = Owner().GetComponent<Image>()) image->SetSprite(sprite);
 }
 
 }  // namespace mw

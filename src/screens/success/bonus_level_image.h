@@ -14,7 +14,7 @@ class BonusLevelImage : public BaseTemplate::MonoSingleton<BonusLevelImage>, pub
 
   public:
     static void Describe(TypeBuilder<BonusLevelImage>& t);
-    // An index past the list leaves the picture as it is.
+    // An index past the list, or one whose picture did not load, leaves the picture as it is.
     void SetIndex(int index) override;
 
     std::vector<SpriteRef> Sprites;  // one per bonus scene

@@ -122,6 +122,13 @@ void CustomizableSuccesView::UseAlternativeSecondScreen(SecondScreen screen) {
                                                                   : _worldsAtlernate.Get());
 }
 
+void CustomizableSuccesView::SetIndex(int index) {
+    for (Component* c : Owner().GetComponentsInChildren<Component>(true)) {
+        if (c == this) continue;
+        if (auto* image = dynamic_cast<IBonusLevelImage*>(c)) image->SetIndex(index);
+    }
+}
+
 void CustomizableSuccesView::UseAlternativeSecondScreen(Component* alternate) {
     _showSecondPanel = true;
     if (alternate && dynamic_cast<IAlternativeSecondWinScreen*>(alternate)) {

@@ -6,7 +6,9 @@
 // level end, whichever way the player leaves (see CreditReward).
 //
 // Timing is on the game clock; continue presses are spaced on the unscaled clock. The puzzle reaches
-// it as ISuccessScreenPanels (praise words, the alternative second screen).
+// it as ISuccessScreenPanels (praise words, the alternative second screen) and as IBonusLevelImage:
+// the offer's picture sits on a screen that is still inactive when the puzzle names the bonus
+// level, where no search for active components would find it.
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ namespace mw::BaseTemplate {
 
 class CustomizableSuccesView : public SuccessView,
                                public ISuccessScreenPanels,
+                               public IBonusLevelImage,
                                public ISuccessScreenSwitches {
     MW_COMPONENT(CustomizableSuccesView, SuccessView)
 
@@ -44,6 +47,8 @@ class CustomizableSuccesView : public SuccessView,
     // ---- called by the puzzle and the tools ----
     void ShowNiceWords() override;
     void UseAlternativeSecondScreen(SecondScreen screen) override;
+    // Passed on to every bonus-level image under the screen, shown or not.
+    void SetIndex(int index) override;
     // The alternative screen becomes `alternate` (a component implementing
     // IAlternativeSecondWinScreen), or the first such component under the screen when null.
     virtual void UseAlternativeSecondScreen(Component* alternate);
