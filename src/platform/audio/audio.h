@@ -7,7 +7,6 @@
 // a player would have heard. Nothing is audible until OpenDevice() succeeds; headless runs never call
 // it. A missing device or file logs one line and the game plays on silently. Main thread only.
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,17 +62,24 @@ class Audio final : public EngineModule {
 
     // Records since the previous call (tests, the automation driver), oldest first.
     std::vector<PlayedSound> TakePlayed();
-    const std::deque<PlayedSound>& Played() const { return _played; }
+    // Every record kept, oldest first.
+    std::vector<PlayedSound> Played() const;
 
     int Order() const override { return 90; }
     void Quit() override;
 
   private:
     void Record(std::string_view name, float volume, const char* kind);
+    // The last `n` records, oldest first.
+    std::vector<PlayedSound> Newest(std::size_t n) const;
 
     Engine& _engine;
     std::unique_ptr<MixerDevice> _device;
-    std::deque<PlayedSound> _played;
+    // A ring made full size at construction: recording in play allocates nothing (sound names fit
+    // in a string's own buffer).
+    std::vector<PlayedSound> _played;
+    std::size_t _next = 0;  // the slot the next record takes
+    std::size_t _count = 0;
     std::size_t _unread = 0;
     std::string _music;
     std::string _loopName;

@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
@@ -22,6 +23,14 @@ Engine::Engine(std::string assetRoot)
     g_current = this;
     _scenes.push_back(std::make_unique<Scene>(*this, "KeptAcrossLoads", "", -1));
     _persistent = _scenes.back().get();
+    // Room for the matches of the game's busiest queries at a few nesting depths, so a query that
+    // meets more matches than before (more marbles in play) does not grow its buffer mid-frame.
+    constexpr std::size_t kQueryDepths = 4, kQueryMatches = 512;
+    _querySnapshots.reserve(4 * kQueryDepths);
+    _querySnapshots.resize(kQueryDepths);
+    for (auto& snapshot : _querySnapshots) snapshot.reserve(kQueryMatches);
+    _queryMerge.reserve(kQueryMatches);
+    _walkStack.reserve(kQueryMatches);
 }
 
 Engine::~Engine() {
@@ -319,6 +328,8 @@ SceneObject& Engine::CreateObjectWith(std::string name, Transform* parent, Scene
     scene->AddRoot(&o);
     o._activeInHierarchy = true;
     o._transform = transform.get();
+    // Transforms made directly (not through the type registry) have not had their hooks noted.
+    if (typeid(*transform) == typeid(Transform)) transform->NoteFrameHooksOf<Transform>();
     // The transform joins without a creation step of its own interest; attach it first.
     o.Attach(std::move(transform));
     if (parent) o._transform->SetParent(parent, false);
@@ -331,6 +342,7 @@ void Engine::Destroy(SceneObject& object, float delay) {
         return;
     }
     if (object._destroying) return;
+    ++_destroyVersion;
     auto mark = [&](auto& self, SceneObject& o) -> void {
         o._destroying = true;
         if (o._transform->LayoutWatched()) ++_layoutVersion;
@@ -348,6 +360,7 @@ void Engine::Destroy(Component& component) {
         return;
     }
     component._destroying = true;
+    ++_destroyVersion;
     if (component._owner->_transform->LayoutWatched()) ++_layoutVersion;
     _componentDestroyQueue.emplace_back(&component);
 }
@@ -367,6 +380,7 @@ void Engine::DestroyImmediate(Component& component) {
         return;
     }
     component._destroying = true;
+    ++_destroyVersion;
     std::erase_if(_componentDestroyQueue, [&](const Ref<Component>& r) { return r.Get() == &component; });
     FreeComponent(component);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -181,12 +182,21 @@ class Engine {
     // above a transform (a canvas's root flag) compare it.
     std::uint64_t HierarchyVersion() const { return _hierarchyVersion; }
     void NoteHierarchyChange() { ++_hierarchyVersion; }
+    // Grows whenever something is marked for destruction: a module that must drop what is going
+    // before it works (physics, each step) scans only when it moved.
+    std::uint64_t DestroyVersion() const { return _destroyVersion; }
+    // Grows with every object's layer change.
+    std::uint64_t LayerVersion() const { return _layerVersion; }
+    void NoteLayerChange() { ++_layerVersion; }
     bool InCreationBatch() const { return _batchDepth > 0; }
     void BeginCreationBatch() { ++_batchDepth; }
     // Ends a batch; the outermost end runs the creation step of everything added during it.
     void EndCreationBatch();
     void RunCreation(Component& c);
     void QueueStart(Component& c);
+    // Children lists copied by walks whose hooks may re-parent them (activation), as a stack: a
+    // nested walk pushes past its caller's entries. Kept across frames.
+    std::vector<Transform*>& WalkStack() { return _walkStack; }
 
   private:
     struct Bucket {
@@ -195,9 +205,11 @@ class Engine {
     // Which buckets answer a query type. A bucket holds one dynamic type, so one member decides
     // for good; a bucket seen empty stays undecided until it has a member.
     struct QueryCache {
+        using allocator_type = std::pmr::polymorphic_allocator<>;
+        explicit QueryCache(const allocator_type& a) : undecided(a), buckets(a) {}
         std::size_t seen = 0;  // buckets of _bucketList looked at so far
-        std::vector<std::size_t> undecided;
-        std::vector<const Bucket*> buckets;
+        std::pmr::vector<std::size_t> undecided;
+        std::pmr::vector<const Bucket*> buckets;
     };
     struct DelayedDestroy {
         double at;
@@ -251,15 +263,23 @@ class Engine {
     std::vector<DelayedDestroy> _delayedDestroys;
     std::unordered_map<std::type_index, Bucket> _buckets;
     std::vector<Bucket*> _bucketList;  // creation order; map nodes do not move
-    mutable std::unordered_map<std::type_index, QueryCache> _queryCache;
+    // A type's first query is often made mid-play (the win's first look for its screen): its cache
+    // comes from an arena that outlives the scenes, so making it allocates nothing once the arena
+    // has grown to the game's set of query types.
+    mutable std::pmr::monotonic_buffer_resource _queryArena{std::size_t{64} * 1024};
+    mutable std::pmr::unsynchronized_pool_resource _queryPool{&_queryArena};
+    mutable std::pmr::unordered_map<std::type_index, QueryCache> _queryCache{256, &_queryPool};
     // One snapshot buffer per nesting depth of queries (a query's callback may query again), kept
     // between frames so that a steady frame's queries allocate nothing.
     mutable std::vector<std::vector<Ref<Component>>> _querySnapshots;
     mutable std::vector<Component*> _queryMerge;
+    std::vector<Transform*> _walkStack;
     mutable std::size_t _queryDepth = 0;
     int _iterating = 0;
     std::uint64_t _layoutVersion = 1;
     std::uint64_t _hierarchyVersion = 1;
+    std::uint64_t _destroyVersion = 1;
+    std::uint64_t _layerVersion = 1;
 
     double _accumulator = 0;
     std::vector<std::unique_ptr<EngineModule>> _modules;  // creation order
