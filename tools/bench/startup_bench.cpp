@@ -45,6 +45,7 @@ std::optional<Report> Run(const std::vector<std::string>& argv) {
     int out[2];
     if (pipe(out) != 0) return std::nullopt;
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const long long started = mw::SteadyClockNs();
@@ -97,9 +98,12 @@ int main(int argc, char** argv) {
     std::string trivial = MW_STARTUP_TRIVIAL;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
-        if (key == "--seconds") seconds = argv[i + 1];
-        else if (key == "--game") game = argv[i + 1];
-        else if (key == "--trivial") trivial = argv[i + 1];
+        if (key == "--seconds")
+            seconds = argv[i + 1];
+        else if (key == "--game")
+            game = argv[i + 1];
+        else if (key == "--trivial")
+            trivial = argv[i + 1];
     }
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -114,8 +118,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path data = dataTemplate;
     const auto base = Run({trivial, "--seconds", seconds});
-    const auto mine = Run({game, "--autoplay", "--seconds", seconds, "--data-dir", data.string(),
-                           "--report-startup"});
+    const auto mine =
+        Run({game, "--autoplay", "--seconds", seconds, "--data-dir", data.string(), "--report-startup"});
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
     if (!base || !mine) return 1;
