@@ -249,6 +249,35 @@ TEST_F(RigidBodyTest, SleepThresholdsDecideWhenASlowBodyFallsAsleep) {
     EXPECT_EQ(World().SleepAngularThreshold(), 0.1f);
 }
 
+// A body that left the world (a pooled marble) rejoins as a new one would: nothing of its past
+// (sleep, spin, the speed Bullet kept) carries over beyond the velocity the component keeps.
+TEST_F(RigidBodyTest, ABodyRejoiningTheWorldMovesAsAFreshOne) {
+    Box("Floor", {0, 0, 0}, {20, 0.5f, 4});
+    SceneObject& reused = Marble("Reused", {-3, 3, 0});
+    Body(reused).SetMaxAngularVelocity(4);
+    Frames(400);
+    ASSERT_TRUE(Body(reused).IsSleeping());
+    reused.SetActive(false);
+    Frames(1);
+    reused.GetTransform().SetPositionAndRotation({2, 3, 0}, glm::quat(1, 0, 0, 0));
+    Body(reused).SetVelocity({1, 0, 0});
+    Body(reused).SetAngularVelocity({0, 0, 0});
+    SceneObject& fresh = Marble("Fresh", {2, 3, 0});
+    Body(fresh).SetMaxAngularVelocity(4);
+    Body(fresh).SetVelocity({1, 0, 0});
+    fresh.SetLayer(1);
+    reused.SetLayer(2);
+    World().SetLayerCollision(1, 2, false);
+    reused.SetActive(true);
+    for (int i = 0; i < 90; ++i) {
+        Frames(1);
+        const glm::vec3 a = reused.GetTransform().Position(), b = fresh.GetTransform().Position();
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "step " << i;
+        const glm::quat qa = reused.GetTransform().Rotation(), qb = fresh.GetTransform().Rotation();
+        ASSERT_EQ(std::memcmp(&qa, &qb, sizeof qa), 0) << "step " << i;
+    }
+}
+
 // Builds a board of pegs with marbles bouncing through it and returns every marble's pose bits.
 // With `after`, the same engine first plays `after` steps of a wider board, then empties its scene.
 std::vector<float> RunBoard(int steps, int after = 0) {
