@@ -32,8 +32,8 @@ void PhysicsWorld::Impl::GatherPairs() {
         const btPersistentManifold* m = manifolds.getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
         if (n == 0) continue;
-        const bool trigger =
-            ((m->getBody0()->getUserIndex2() | m->getBody1()->getUserIndex2()) & physics_detail::kStampTrigger) != 0;
+        const bool trigger = ((m->getBody0()->getUserIndex2() | m->getBody1()->getUserIndex2()) &
+                              physics_detail::kStampTrigger) != 0;
         bool touching = false;
         for (int k = 0; k < n && !touching; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);

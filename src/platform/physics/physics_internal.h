@@ -200,8 +200,8 @@ struct PhysicsWorld::Impl {
         float volume;
     };
     std::vector<BodyPart> partScratch;  // RebuildBody's, kept between calls
-    std::vector<RigidBody*> bodies;              // registered, enable order
-    std::vector<Collider*> colliders;            // registered, enable order
+    std::vector<RigidBody*> bodies;     // registered, enable order
+    std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
     std::vector<PairRecord> previous, current;

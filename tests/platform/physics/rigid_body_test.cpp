@@ -1,7 +1,10 @@
 // Bodies: the board-plane lock, rolling, forces, freezing, teleports, drag, gravity and determinism.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -249,6 +252,15 @@ TEST_F(RigidBodyTest, SleepThresholdsDecideWhenASlowBodyFallsAsleep) {
     EXPECT_EQ(World().SleepAngularThreshold(), 0.1f);
 }
 
+std::array<std::uint32_t, 7> PoseBits(SceneObject& o) {
+    const glm::vec3 p = o.GetTransform().Position();
+    const glm::quat q = o.GetTransform().Rotation();
+    return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+            std::bit_cast<std::uint32_t>(p.z), std::bit_cast<std::uint32_t>(q.x),
+            std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z),
+            std::bit_cast<std::uint32_t>(q.w)};
+}
+
 // A body that left the world (a pooled marble) rejoins as a new one would: nothing of its past
 // (sleep, spin, the speed Bullet kept) carries over beyond the velocity the component keeps.
 TEST_F(RigidBodyTest, ABodyRejoiningTheWorldMovesAsAFreshOne) {
@@ -271,10 +283,7 @@ TEST_F(RigidBodyTest, ABodyRejoiningTheWorldMovesAsAFreshOne) {
     reused.SetActive(true);
     for (int i = 0; i < 90; ++i) {
         Frames(1);
-        const glm::vec3 a = reused.GetTransform().Position(), b = fresh.GetTransform().Position();
-        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "step " << i;
-        const glm::quat qa = reused.GetTransform().Rotation(), qb = fresh.GetTransform().Rotation();
-        ASSERT_EQ(std::memcmp(&qa, &qb, sizeof qa), 0) << "step " << i;
+        ASSERT_EQ(PoseBits(reused), PoseBits(fresh)) << "step " << i;
     }
 }
 
