@@ -23,6 +23,17 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
 
 void Animator::OnCreate() {
     GetEngine().GetModule<AnimatorSystem>();
+    // A pool makes its copies with the level: their first pass in play then sizes nothing.
+    Reserve();
+}
+
+void Animator::Reserve() {
+    if (!Controller) return;
+    if (!Controller->Built()) Controller->Build();
+    _params.reserve(Controller->Parameters.size());
+    std::size_t tracks = 0;
+    for (const AnimatorState& state : Controller->States) tracks = std::max(tracks, state.Clip.Tracks.size());
+    _targets.reserve(tracks);
 }
 
 void Animator::OnDisable() {
@@ -209,11 +220,11 @@ bool Animator::FireEvents(double from, double to, bool includeFrom) {
             const AnimationEventKey& e = state.Clip.Events[i];
             const double at = double(k) * length + e.Time;
             if (!(includeFrom ? at >= from : at > from) || at > to) continue;
-            const std::string function = e.Function;
-            if (system.Dispatch(Owner(), function) == 0 &&
-                std::find(_warnedEvents.begin(), _warnedEvents.end(), function) == _warnedEvents.end()) {
-                _warnedEvents.push_back(function);
-                Log::Warning("Animator : animation event \"" + function + "\" has no receiver on \"" +
+            // Nothing ran when nothing was called, so the key is still there to warn about.
+            if (system.Dispatch(Owner(), e.Function) == 0 &&
+                std::find(_warnedEvents.begin(), _warnedEvents.end(), e.Function) == _warnedEvents.end()) {
+                _warnedEvents.push_back(e.Function);
+                Log::Warning("Animator : animation event \"" + e.Function + "\" has no receiver on \"" +
                              Owner().Name() + "\"");
             }
             if (!self || IsBeingDestroyed() || !IsActiveAndEnabled() || _serial != serial ||
@@ -264,7 +275,13 @@ void AnimationEvents::Remove(Component* owner, std::string_view name) {
 
 // ---- module ----
 
-AnimatorSystem::AnimatorSystem(Engine& engine) : _engine(engine) {}
+AnimatorSystem::AnimatorSystem(Engine& engine) : _engine(engine) {
+    constexpr std::size_t kDepths = 4;
+    _dispatchCalls.resize(kDepths);
+    for (auto& calls : _dispatchCalls) calls.reserve(8);
+    _dispatchNames.resize(kDepths);
+    for (std::string& name : _dispatchNames) name.reserve(47);
+}
 
 void AnimatorSystem::AfterFrame() {
     const float delta = _engine.GetClocks().delta;
@@ -278,7 +295,8 @@ void AnimatorSystem::ComponentDestroyed(Component& component) {
 }
 
 void AnimatorSystem::AddReceiver(Component& owner, std::string name, std::function<void()> fn) {
-    _receivers[owner.GetHandle()].push_back({std::move(name), std::move(fn)});
+    _receivers[owner.GetHandle()].push_back(
+        {std::move(name), std::make_shared<const std::function<void()>>(std::move(fn))});
 }
 
 void AnimatorSystem::RemoveReceiver(Component& owner, std::string_view name) {
@@ -290,27 +308,30 @@ void AnimatorSystem::RemoveReceiver(Component& owner, std::string_view name) {
 int AnimatorSystem::Dispatch(SceneObject& object, std::string_view name) {
     int called = 0;
     const Ref<SceneObject> guard(object);
+    if (_nameDepth == _dispatchNames.size()) _dispatchNames.emplace_back();
+    // Index, never hold: a deeper dispatch may move the buffers.
+    const std::size_t nameDepth = _nameDepth++;
+    _dispatchNames[nameDepth].assign(name);
     for (std::size_t i = 0; guard && i < object.Components().size(); ++i) {
         Component* c = object.Components()[i].get();
         if (!c || c->IsBeingDestroyed()) continue;
         auto it = _receivers.find(c->GetHandle());
         if (it == _receivers.end()) continue;
-        // Copies: a handler may register or remove receivers, or destroy its component. One buffer
-        // per depth (a handler may fire events in turn), kept so that steady events allocate nothing.
+        // Copies: a handler may register or remove receivers, or destroy its component.
         if (_dispatchDepth == _dispatchCalls.size()) _dispatchCalls.emplace_back();
         const std::size_t depth = _dispatchDepth++;
         _dispatchCalls[depth].clear();
         for (const Receiver& r : it->second)
-            if (r.name == name) _dispatchCalls[depth].push_back(r.fn);
+            if (r.name == _dispatchNames[nameDepth]) _dispatchCalls[depth].push_back(r.fn);
         for (std::size_t k = 0; k < _dispatchCalls[depth].size(); ++k) {
-            // Index, never hold: a deeper dispatch may move the buffers.
-            std::function<void()> fn = std::move(_dispatchCalls[depth][k]);
-            fn();
+            const Handler fn = std::move(_dispatchCalls[depth][k]);
+            (*fn)();
             ++called;
         }
         _dispatchCalls[depth].clear();
         --_dispatchDepth;
     }
+    --_nameDepth;
     return called;
 }
 

@@ -9,6 +9,7 @@
 // Each frame: advance, pose, the events passed, then at most one transition.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +68,8 @@ class Animator : public Component {
     bool Prepare();
     void Enter(int state, double time);
     void ResolveTargets();
+    // Parameters and targets sized for the controller ahead of play.
+    void Reserve();
     void ApplyPose();
     // False when an event handler changed the state, or ended or disabled this animator.
     bool FireEvents(double from, double to, bool includeFrom);
@@ -111,14 +114,20 @@ class AnimatorSystem : public EngineModule {
     int Dispatch(SceneObject& object, std::string_view name);
 
   private:
+    // Shared, so that taking the calls of a dispatch copies no handler's captures.
+    using Handler = std::shared_ptr<const std::function<void()>>;
     struct Receiver {
         std::string name;
-        std::function<void()> fn;
+        Handler fn;
     };
     Engine& _engine;
     std::unordered_map<Handle, std::vector<Receiver>> _receivers;  // looked up only, never iterated
-    std::vector<std::vector<std::function<void()>>> _dispatchCalls;
+    // Per nesting depth (a handler may fire events in turn), kept across frames: the calls of a
+    // dispatch, and its event's name (the caller's may go with a controller a handler replaces).
+    std::vector<std::vector<Handler>> _dispatchCalls;
+    std::vector<std::string> _dispatchNames;
     std::size_t _dispatchDepth = 0;
+    std::size_t _nameDepth = 0;
 };
 
 // Registers Animator and AnimatorController with the type registry.

@@ -10,7 +10,7 @@
 
 namespace mw {
 
-Audio::Audio(Engine& engine) : _engine(engine) {}
+Audio::Audio(Engine& engine) : _engine(engine), _played(kRecordCapacity) {}
 Audio::~Audio() = default;
 
 bool Audio::OpenDevice() {
@@ -18,15 +18,21 @@ bool Audio::OpenDevice() {
     _device = MixerDevice::Open(_engine.Assets().Root() / "audio");
     if (!_device) return false;
     if (!_music.empty() && _musicEnabled) _device->PlayMusic(_music, 1.0f);
+    if (_paused) _device->Pause(true);
     return true;
 }
 
 void Audio::Record(std::string_view name, float volume, const char* kind) {
     const Clocks& clocks = _engine.GetClocks();
-    _played.push_back(PlayedSound{std::string(name), volume, kind, clocks.unscaledNow,
-                                  static_cast<long>(clocks.frameCount)});
-    if (_played.size() > kRecordCapacity) _played.pop_front();
-    _unread = std::min(_unread + 1, _played.size());
+    PlayedSound& s = _played[_next];
+    s.name.assign(name);
+    s.volume = volume;
+    s.kind.assign(kind);
+    s.time = clocks.unscaledNow;
+    s.frame = static_cast<long>(clocks.frameCount);
+    _next = (_next + 1) % kRecordCapacity;
+    _count = std::min(_count + 1, kRecordCapacity);
+    _unread = std::min(_unread + 1, _count);
 }
 
 void Audio::Play(std::string_view name, float volume) {
@@ -40,7 +46,7 @@ void Audio::SetLoopVolume(std::string_view name, float volume) {
     volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
     if (!_effectsEnabled) volume = 0;
     if (name != _loopName) {
-        _loopName = std::string(name);
+        _loopName.assign(name);
         _recordedLoopVolume = -1;
     }
     _loopVolume = volume;
@@ -53,7 +59,7 @@ void Audio::SetLoopVolume(std::string_view name, float volume) {
 
 void Audio::PlayMusic(std::string_view name) {
     if (name == _music) return;
-    _music = std::string(name);
+    _music.assign(name);
     Record(name, _musicEnabled ? 1.0f : 0.0f, "music");
     if (_device && _musicEnabled) _device->PlayMusic(name, 1.0f);
 }
@@ -79,13 +85,26 @@ void Audio::SetMusicEnabled(bool enabled) {
 }
 
 void Audio::SetPaused(bool paused) {
+    _paused = paused;
     if (_device) _device->Pause(paused);
 }
 
+std::vector<PlayedSound> Audio::Newest(std::size_t n) const {
+    std::vector<PlayedSound> out;
+    out.reserve(n);
+    for (std::size_t i = n; i > 0; --i)
+        out.push_back(_played[(_next + kRecordCapacity - i) % kRecordCapacity]);
+    return out;
+}
+
 std::vector<PlayedSound> Audio::TakePlayed() {
-    std::vector<PlayedSound> out(_played.end() - static_cast<std::ptrdiff_t>(_unread), _played.end());
+    std::vector<PlayedSound> out = Newest(_unread);
     _unread = 0;
     return out;
+}
+
+std::vector<PlayedSound> Audio::Played() const {
+    return Newest(_count);
 }
 
 void Audio::Quit() {

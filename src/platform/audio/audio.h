@@ -7,7 +7,6 @@
 // a player would have heard. Nothing is audible until OpenDevice() succeeds; headless runs never call
 // it. A missing device or file logs one line and the game plays on silently. Main thread only.
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,8 +35,9 @@ class Audio final : public EngineModule {
     explicit Audio(Engine& engine);
     ~Audio() override;
 
-    // Opens the default output device and loads what is under <assets>/audio. False, with one
-    // information line, when no device can be opened. Call once, from the windowed loop.
+    // Opens the default output device; sounds under <assets>/audio are read on first use. Music
+    // asked for and a pause made before it are applied. False, with one information line, when no
+    // device can be opened. Call once, from the windowed loop (after its first frame).
     bool OpenDevice();
     bool DeviceOpen() const { return _device != nullptr; }
 
@@ -62,17 +62,24 @@ class Audio final : public EngineModule {
 
     // Records since the previous call (tests, the automation driver), oldest first.
     std::vector<PlayedSound> TakePlayed();
-    const std::deque<PlayedSound>& Played() const { return _played; }
+    // Every record kept, oldest first.
+    std::vector<PlayedSound> Played() const;
 
     int Order() const override { return 90; }
     void Quit() override;
 
   private:
     void Record(std::string_view name, float volume, const char* kind);
+    // The last `n` records, oldest first.
+    std::vector<PlayedSound> Newest(std::size_t n) const;
 
     Engine& _engine;
     std::unique_ptr<MixerDevice> _device;
-    std::deque<PlayedSound> _played;
+    // A ring made full size at construction: recording in play allocates nothing (sound names fit
+    // in a string's own buffer).
+    std::vector<PlayedSound> _played;
+    std::size_t _next = 0;  // the slot the next record takes
+    std::size_t _count = 0;
     std::size_t _unread = 0;
     std::string _music;
     std::string _loopName;
@@ -80,6 +87,7 @@ class Audio final : public EngineModule {
     float _recordedLoopVolume = 0;
     bool _effectsEnabled = true;
     bool _musicEnabled = true;
+    bool _paused = false;
 };
 
 }  // namespace mw

@@ -23,6 +23,14 @@ Engine::Engine(std::string assetRoot)
     g_current = this;
     _scenes.push_back(std::make_unique<Scene>(*this, "KeptAcrossLoads", "", -1));
     _persistent = _scenes.back().get();
+    // Room for the matches of the game's busiest queries at a few nesting depths, so a query that
+    // meets more matches than before (more marbles in play) does not grow its buffer mid-frame.
+    constexpr std::size_t kQueryDepths = 4, kQueryMatches = 512;
+    _querySnapshots.reserve(4 * kQueryDepths);
+    _querySnapshots.resize(kQueryDepths);
+    for (auto& snapshot : _querySnapshots) snapshot.reserve(kQueryMatches);
+    _queryMerge.reserve(kQueryMatches);
+    _walkStack.reserve(kQueryMatches);
 }
 
 Engine::~Engine() {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -189,6 +190,9 @@ class Engine {
     void EndCreationBatch();
     void RunCreation(Component& c);
     void QueueStart(Component& c);
+    // Children lists copied by walks whose hooks may re-parent them (activation), as a stack: a
+    // nested walk pushes past its caller's entries. Kept across frames.
+    std::vector<Transform*>& WalkStack() { return _walkStack; }
 
   private:
     struct Bucket {
@@ -197,9 +201,11 @@ class Engine {
     // Which buckets answer a query type. A bucket holds one dynamic type, so one member decides
     // for good; a bucket seen empty stays undecided until it has a member.
     struct QueryCache {
+        using allocator_type = std::pmr::polymorphic_allocator<>;
+        explicit QueryCache(const allocator_type& a) : undecided(a), buckets(a) {}
         std::size_t seen = 0;  // buckets of _bucketList looked at so far
-        std::vector<std::size_t> undecided;
-        std::vector<const Bucket*> buckets;
+        std::pmr::vector<std::size_t> undecided;
+        std::pmr::vector<const Bucket*> buckets;
     };
     struct DelayedDestroy {
         double at;
@@ -268,13 +274,19 @@ class Engine {
     std::vector<DelayedDestroy> _delayedDestroys;
     std::unordered_map<std::type_index, Bucket> _buckets;
     std::vector<Bucket*> _bucketList;  // creation order; map nodes do not move
-    // Keyed by the type's own record: hashing a type_index hashes its name, on every query. A type
-    // with two records (one per shared library) only gets two caches, each right.
-    mutable std::unordered_map<const std::type_info*, QueryCache> _queryCache;
+    // A type's first query is often made mid-play (the win's first look for its screen): its cache
+    // comes from an arena that outlives the scenes, so making it allocates nothing once the arena
+    // has grown to the game's set of query types. Keyed by the type's own record: hashing a
+    // type_index hashes its name, on every query; a type with two records (one per shared library)
+    // only gets two caches, each right.
+    mutable std::pmr::monotonic_buffer_resource _queryArena{std::size_t{64} * 1024};
+    mutable std::pmr::unsynchronized_pool_resource _queryPool{&_queryArena};
+    mutable std::pmr::unordered_map<const std::type_info*, QueryCache> _queryCache{256, &_queryPool};
     // One snapshot buffer per nesting depth of queries (a query's callback may query again), kept
     // between frames so that a steady frame's queries allocate nothing.
     mutable std::vector<std::vector<Ref<Component>>> _querySnapshots;
     mutable std::vector<Component*> _queryMerge;
+    std::vector<Transform*> _walkStack;
     mutable std::size_t _queryDepth = 0;
     int _iterating = 0;
     std::uint64_t _layoutVersion = 1;

@@ -61,8 +61,14 @@ void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
             c.OnDisable();
         }
     }
-    const std::vector<Transform*> children = _transform->Children();
-    for (Transform* child : children) child->Owner().RefreshActiveInHierarchy(now);
+    // The children as they were: a hook may re-parent them. Index, never hold: a nested walk may
+    // move the stack.
+    std::vector<Transform*>& stack = engine.WalkStack();
+    const std::size_t base = stack.size();
+    stack.insert(stack.end(), _transform->Children().begin(), _transform->Children().end());
+    const std::size_t end = stack.size();
+    for (std::size_t i = base; i < end; ++i) stack[i]->Owner().RefreshActiveInHierarchy(now);
+    stack.resize(base);
 }
 
 std::string ObjectPath(const SceneObject& object) {

@@ -18,7 +18,8 @@ class SceneObject : public Object {
     ~SceneObject() override;
 
     const std::string& Name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    // Assigned in place: a pooled copy renamed in play keeps its name's buffer.
+    void SetName(std::string_view name) { _name.assign(name); }
     const std::string& Tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
@@ -67,6 +68,10 @@ class SceneObject : public Object {
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same walk without a list: fn(T&) for each. fn must not add or remove objects or components
+    // below this one.
+    template <class T, class F>
+    void ForEachComponentInChildren(F&& fn, bool includeInactive = false) const;
     // This object, then its parents.
     template <class T>
     T* GetComponentInParent() const;
@@ -111,16 +116,21 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
-    std::vector<T*> out;
+template <class T, class F>
+void SceneObject::ForEachComponentInChildren(F&& fn, bool includeInactive) const {
     auto walk = [&](auto& self, const SceneObject& o) -> void {
         if (!includeInactive && !o._activeInHierarchy) return;
         for (auto& c : o._components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroying) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroying) fn(*t);
         for (Transform* child : o._transform->Children()) self(self, child->Owner());
     };
     walk(walk, *this);
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    ForEachComponentInChildren<T>([&](T& t) { out.push_back(&t); }, includeInactive);
     return out;
 }
 

@@ -3,7 +3,17 @@
 #include <algorithm>
 
 namespace mw {
+
 namespace {
+// Stable and in place: a gradient has a handful of keys, and std::stable_sort would take a buffer
+// from the heap each time a marble is dressed.
+template <class Key>
+void SortByTime(std::vector<Key>& keys) {
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        for (std::size_t j = i; j > 0 && keys[j].time < keys[j - 1].time; --j)
+            std::swap(keys[j], keys[j - 1]);
+}
+
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -53,8 +63,8 @@ Gradient Gradient::Between(const Color& a, const Color& b) {
 void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys) {
     for (auto& k : colorKeys) k.time = Clamp01(k.time);
     for (auto& k : alphaKeys) k.time = Clamp01(k.time);
-    std::stable_sort(colorKeys.begin(), colorKeys.end(), [](auto& a, auto& b) { return a.time < b.time; });
-    std::stable_sort(alphaKeys.begin(), alphaKeys.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    SortByTime(colorKeys);
+    SortByTime(alphaKeys);
     _colorKeys = std::move(colorKeys);
     _alphaKeys = std::move(alphaKeys);
 }

@@ -49,8 +49,8 @@ std::shared_ptr<const Mesh> MeshRenderer::GetMesh() const {
     return _mesh;
 }
 
-void MeshRenderer::SetMaterials(std::vector<AssetRef<Material>> materials) {
-    _materials = std::move(materials);
+void MeshRenderer::SetMaterials(const std::vector<AssetRef<Material>>& materials) {
+    _materials = materials;
     _instanced.assign(_materials.size(), false);
 }
 

@@ -36,7 +36,8 @@ class MeshRenderer : public Component {
     virtual std::shared_ptr<const Mesh> DrawnMesh() const { return GetMesh(); }
 
     const std::vector<AssetRef<Material>>& Materials() const { return _materials; }
-    void SetMaterials(std::vector<AssetRef<Material>> materials);
+    // Copied into the list's own storage: a pooled renderer dressed again allocates nothing.
+    void SetMaterials(const std::vector<AssetRef<Material>>& materials);
     // Material i, or nullptr when the list is shorter.
     AssetRef<Material> GetMaterial(std::size_t i = 0) const;
     // Sets material i, growing the list with nulls (drawn with the default) as needed.

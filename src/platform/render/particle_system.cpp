@@ -62,7 +62,26 @@ void ParticleSystem::Restart() {
     _finishedHandled = false;
     _time = 0;
     _rateCarry = 0;
-    _particles.reserve(static_cast<std::size_t>(std::max(0, MaxParticles)));
+    _particles.reserve(LiveCapacity());
+}
+
+std::size_t ParticleSystem::LiveCapacity() const {
+    // The most alive at once: what the bursts and the rate emit over a particle's longest life,
+    // over every cycle that life spans when looping.
+    const float life = std::max({0.0f, StartLifetime.min, StartLifetime.max});
+    const float cycles = Looping ? std::ceil(life / std::max(Duration, 0.01f)) + 1 : 1;
+    float count = std::max(0.0f, RateOverTime) * (Looping ? life : std::min(life, Duration)) + 1;
+    for (const ParticleBurst& b : Bursts)
+        count += static_cast<float>(std::max<int>(b.MinCount, b.MaxCount)) *
+                 static_cast<float>(std::max(1, b.Cycles)) * cycles;
+    if (!std::isfinite(count)) count = 0;
+    return static_cast<std::size_t>(
+        std::clamp(std::ceil(count), 0.0f, static_cast<float>(std::max(0, MaxParticles))));
+}
+
+void ParticleSystem::OnCreate() {
+    // Sized when made (a pool makes its copies with the level), not on the first play.
+    _particles.reserve(LiveCapacity());
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -70,7 +89,7 @@ void ParticleSystem::Play(bool withChildren) {
         if (!s._playing || s._stopped) s.Restart();
     };
     if (!withChildren) return playOne(*this);
-    for (ParticleSystem* s : Owner().GetComponentsInChildren<ParticleSystem>(true)) playOne(*s);
+    Owner().ForEachComponentInChildren<ParticleSystem>(playOne, true);
 }
 
 void ParticleSystem::Stop(bool withChildren, bool clear) {
@@ -80,7 +99,7 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
         if (s._particles.empty()) s._playing = false;
     };
     if (!withChildren) return stopOne(*this);
-    for (ParticleSystem* s : Owner().GetComponentsInChildren<ParticleSystem>(true)) stopOne(*s);
+    Owner().ForEachComponentInChildren<ParticleSystem>(stopOne, true);
 }
 
 void ParticleSystem::Rewind() {
@@ -97,15 +116,16 @@ void ParticleSystem::Clear(bool withChildren) {
         _particles.clear();
         return;
     }
-    for (ParticleSystem* s : Owner().GetComponentsInChildren<ParticleSystem>(true)) s->_particles.clear();
+    Owner().ForEachComponentInChildren<ParticleSystem>([](ParticleSystem& s) { s._particles.clear(); }, true);
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
     auto alive = [](const ParticleSystem& s) { return s._playing || !s._particles.empty(); };
     if (!withChildren) return alive(*this);
-    for (ParticleSystem* s : Owner().GetComponentsInChildren<ParticleSystem>(true))
-        if (alive(*s)) return true;
-    return false;
+    bool any = false;
+    Owner().ForEachComponentInChildren<ParticleSystem>(
+        [&](const ParticleSystem& s) { any = any || alive(s); }, true);
+    return any;
 }
 
 void ParticleSystem::Emit(int count) {

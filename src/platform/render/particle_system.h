@@ -2,6 +2,7 @@
 // ParticleSystem: an effect that emits particles by bursts and by rate while it plays. Simulated in
 // OnLateFrame on the game clock (or real time), headless too, so IsAlive() is meaningful there.
 // Particles live in world space. A seed makes each play repeat exactly.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -86,11 +87,13 @@ class ParticleSystem : public Component {
     // Advances the effect by `dt` seconds (OnLateFrame does it with the frame's delta).
     void Simulate(float dt);
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnLateFrame() override;
 
   private:
     void Restart();
+    std::size_t LiveCapacity() const;
     void EmitOne();
     float Random01();
     std::vector<Particle> _particles;

@@ -1,5 +1,8 @@
 #include "platform/render/trail_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
@@ -31,6 +34,15 @@ glm::vec3 TrailRenderer::GetPosition(int i) const {
 double TrailRenderer::PointTime(int i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= _count) return 0;
     return At(static_cast<std::size_t>(i)).time;
+}
+
+void TrailRenderer::OnCreate() {
+    // Room for Time's worth of points at a fast display's frame rate, so that a fresh (or pooled)
+    // trail does not grow its ring in play; a point is added a frame at most.
+    constexpr float kFramesPerSecond = 120;
+    const float life = std::isfinite(Time) ? Time : 0;
+    const float points = std::clamp(std::ceil(life * kFramesPerSecond) + 4, 16.0f, 4096.0f);
+    if (_points.empty()) _points.resize(static_cast<std::size_t>(points));
 }
 
 void TrailRenderer::Push(const Point& p) {

@@ -43,6 +43,7 @@ class TrailRenderer : public Component {
     glm::vec3 GetPosition(int i) const;
     double PointTime(int i) const;
 
+    void OnCreate() override;
     void OnEnable() override { Clear(); }
     void OnLateFrame() override;
 

@@ -139,8 +139,16 @@ struct TweenRunner::Impl {
         return s.generation == generation && s.state == SlotState::Alive ? &s : nullptr;
     }
 
-    std::uint32_t Allocate() {
+    // A sequence takes a free slot that was a sequence before when there is one: it kept its items'
+    // capacity, so a sequence remade in play (a needle sweeping again) allocates nothing.
+    std::uint32_t Allocate(bool sequence = false) {
         std::uint32_t index;
+        if (sequence)
+            for (std::size_t i = free.size(); i-- > 0;)
+                if (slots[free[i]].items.capacity() > 0) {
+                    std::swap(free[i], free.back());
+                    break;
+                }
         if (!free.empty()) {
             index = free.back();
             free.pop_back();
@@ -472,7 +480,7 @@ TweenHandle TweenRunner::Create(Object* target, detail::TweenKind kind, detail::
 }
 
 SequenceHandle TweenRunner::CreateSequence(Object* target) {
-    const std::uint32_t index = _impl->Allocate();
+    const std::uint32_t index = _impl->Allocate(true);
     Slot& s = _impl->slots[index];
     s.isSequence = true;
     s.ease = Ease::Linear;

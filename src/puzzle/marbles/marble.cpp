@@ -259,8 +259,11 @@ void Marble::SpawnParticle(const glm::vec3& point, float factor) {
     // A pooled copy that this marble used last already has the name: no new string in steady play.
     const std::string& own = Owner().Name();
     const std::string& name = fx->Name();
-    if (!(name.size() == own.size() + 6 && name.starts_with(own) && name.ends_with("_parts")))
-        fx->SetName(own + "_parts");
+    if (!(name.size() == own.size() + 6 && name.starts_with(own) && name.ends_with("_parts"))) {
+        static std::string renamed;  // main thread; its buffer serves every rename
+        renamed.assign(own).append("_parts");
+        fx->SetName(renamed);
+    }
     ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>();
     if (!ps) return;
     ParticleBurst burst;

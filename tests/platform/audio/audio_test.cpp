@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/engine_fixture.h"
 
 namespace mw {
@@ -48,10 +50,21 @@ TEST_F(AudioTest, TheRollLoopRecordsOnlyAudibleChanges) {
     EXPECT_FLOAT_EQ(played[2].volume, 0.0f);
 }
 
-TEST_F(AudioTest, TheRecordIsBounded) {
-    for (std::size_t i = 0; i < Audio::kRecordCapacity + 10; ++i) audio().Play("collision");
-    EXPECT_EQ(audio().Played().size(), Audio::kRecordCapacity);
-    EXPECT_EQ(audio().TakePlayed().size(), Audio::kRecordCapacity);
+TEST_F(AudioTest, TheRecordIsBoundedAndDropsTheOldest) {
+    audio().Play("first");
+    ASSERT_EQ(audio().TakePlayed().size(), 1u);
+    for (std::size_t i = 0; i < Audio::kRecordCapacity + 10; ++i) audio().Play("s" + std::to_string(i));
+    const auto kept = audio().Played();
+    ASSERT_EQ(kept.size(), Audio::kRecordCapacity);
+    EXPECT_EQ(kept.front().name, "s10");
+    EXPECT_EQ(kept.back().name, "s" + std::to_string(Audio::kRecordCapacity + 9));
+    const auto unread = audio().TakePlayed();
+    ASSERT_EQ(unread.size(), Audio::kRecordCapacity);
+    EXPECT_EQ(unread.front().name, "s10");
+    audio().Play("after");
+    const auto next = audio().TakePlayed();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].name, "after");
 }
 
 }  // namespace
