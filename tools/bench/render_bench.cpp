@@ -14,7 +14,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/gl/gl_shader.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_backend.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -166,6 +168,72 @@ void WindowFrame(benchmark::State& state) {
     r.AttachWindow(nullptr);
 }
 BENCHMARK(WindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What any frame of a 1080 x 2340 window costs before the game draws anything: a clear and the swap
+// (/0), then with a 540 x 1170 picture scaled up into it by a blit, filtered (/1) or not (/2), or
+// by a triangle that samples it, filtered (/3) or not (/4).
+void WindowFloor(benchmark::State& state) {
+    Window window;
+    WindowSettings ws;
+    ws.width = 1080;
+    ws.height = 2340;
+    ws.highDpi = false;
+    ws.vsync = false;
+    ws.resizable = false;
+    if (!window.Open(ws)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    const auto mode = state.range(0);
+    GLuint fbo = 0, color = 0, vao = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 540, 1170, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = mode == 1 || mode == 3 ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glGenVertexArrays(1, &vao);
+    const GLuint program = LinkShaderProgram(
+        window.IsGles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n",
+        "out vec2 vUv; void main() { vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));"
+        " vUv = p; gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }",
+        "in vec2 vUv; uniform sampler2D uPicture; layout(location = 0) out vec4 oColor;"
+        " void main() { oColor = texture(uPicture, vUv); }",
+        "render_bench");
+    const double cpuBefore = ProcessCpuMs();
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, mode == 0 ? 0 : fbo);
+        glViewport(0, 0, mode == 0 ? 1080 : 540, mode == 0 ? 2340 : 1170);
+        glClearColor(0.5f, 0.6f, 0.9f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (mode == 1 || mode == 2) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, 540, 1170, 0, 0, 1080, 2340, GL_COLOR_BUFFER_BIT,
+                              mode == 1 ? GL_LINEAR : GL_NEAREST);
+        } else if (mode >= 3) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, 1080, 2340);
+            glUseProgram(program);
+            glBindTexture(GL_TEXTURE_2D, color);
+            glBindVertexArray(vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        window.Present();
+        glFinish();
+    }
+    // Every thread's CPU time, the software GL's included: steadier than the wall clock on a busy machine.
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
+    state.counters["softwareGl"] = window.SoftwareGl() ? 1 : 0;
+    glDeleteProgram(program);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteTextures(1, &color);
+    glDeleteFramebuffers(1, &fbo);
+}
+BENCHMARK(WindowFloor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mw

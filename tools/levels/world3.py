@@ -233,6 +233,52 @@ def level_36():
 
 
 @level
+def level_37():
+    # The ride throws every marble over to the right shaft, whose pit lays a plank into its branch;
+    # the pocket by the drop opens only once the pit is filled and shuts behind its own marble, so
+    # the yellow has to wait for the blue's ride and the last blue goes the long way round.
+    x, y0 = -3.0, -3.4
+    drop = K.Shaft("Drop", x, 1.85, y0 + 1.0)
+    drop.branch("Pocket", -1, -1.9, 50, 3.2, ["Yellow"], switch={"if_active": "Pit", "if_unactive": "PocketStop0", "y": -0.9})
+    cx = x + 7.0
+    catch = K.Shaft("Catch", cx, y0 - 2.5, -11.25)
+    catch.branch("Branch", -1, -9.0, 35, 4.4, ["Blue", "Yellow"], bridge_pit="Pit")
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *drop.entries(cap=False), K.prop("ride_start", (x, y0), "Ride"),
+            K.funnel(cx, y0 - 2.5, "CatchFunnel"), *catch.entries(),
+            K.stop("Blue", (cx, -10.15), "Pit", bridge="BranchBridge"),
+            K.solution("B1.0 Y3.7 B5.4 Y7.0")]
+
+
+@level
+def level_38():
+    # The ramp under the drop throws marbles onto the long shelf while it is there; with it away they
+    # fall into the pit, which takes its blue only once the shelf holds its own, and whose push drops
+    # the yellow waiting over the shelf into its top slot.
+    x, a, b = 2.5, (0.6, -5.0), (-6.6, -8.6)
+    d = K._unit((b[0] - a[0], b[1] - a[1]))
+    up = (d[1], -d[0])
+    L = ((b[0] - a[0]) ** 2 + (b[1] - a[1]) ** 2) ** 0.5
+
+    def on_shelf(t):
+        return (a[0] + t * d[0] + 1.1 * up[0], a[1] + t * d[1] + 1.1 * up[1])
+
+    slots = [on_shelf(L - 1.1 - 2 * i) for i in range(3)]
+    wait_x = K.r4(slots[2][0])
+    pit = K.pusher("Blue", (x, -10.15), "Pit", "Waiting", force=(0, -2, 0))
+    pit["overrides"][""]["MarbleStopPusher"]["_next"] = [{"ref": "Shelf1"}]
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *K.Shaft("Drop", x, 1.85, -1.2).entries(cap=False),
+            mover((x, -3.4), (6.0, -3.4), angle=25, length=3.0, out=2.4, back=2.0),
+            *K.Shaft("PitShaft", x, -5.6, -11.25).entries(), pit,
+            K.wall_between("Shelf", a, b), K.wall("ShelfCap", (b[0] + 1.2 * up[0], b[1] + 1.2 * up[1]), 2.9,
+                                                 K.angle_of(d) + 90),
+            K.stop("Yellow", slots[0], "Shelf0"), K.stop("Blue", slots[1], "Shelf1", nxt="Shelf0"),
+            K.stop("Yellow", slots[2], "Shelf2", nxt="Shelf1"),
+            *K.Shaft("Wait", wait_x, 4.4, -1.0).entries(cap=False),
+            K.resting("Yellow", (wait_x, 3.2), "Waiting", wait_for_push=True),
+            K.solution("Y2.0 B5.0 B7.0")]
+
+
+@level
 def bonus_07():
     # A gift: each colour zigzags down a lane of its own that cannot go wrong, waving a flag on the
     # way in, while a blade turns between the hoppers for the show.

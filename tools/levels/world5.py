@@ -13,6 +13,14 @@ def level(fn):
     return fn
 
 
+def timer_tube(x, top, color, name="Timer", bottom=-10.25):
+    """A side tube whose marble waits for a pusher and drops into its own stop: a slow fuse whose
+    landing the player has to wait for before the next piece opens."""
+    t = K.Shaft(f"{name}Tube", x, top, bottom)
+    return [*t.entries(), K.resting(color, (x, top - 1.2), f"{name}Marble", wait_for_push=True),
+            K.stop(color, (x, bottom + 1.1), f"{name}Stop")]
+
+
 @level
 def level_39():
     # A ladder of switches: the top one takes only the first marble, the lower one opens once the
@@ -45,14 +53,16 @@ def level_40():
 
 @level
 def level_41():
-    # Two bridges, one over the other: the pit lays the way into the low branch, whose far stop
-    # lays the way into the high one; each marble must wait for the plank before it.
+    # Two bridges, one over the other: the pit wakes the yellow in the side tube, whose landing lays
+    # the way into the low branch, and the low branch's far stop lays the way into the high one; each
+    # marble must wait for the plank before it.
     s = K.Shaft("Main", -2.6, 1.85, -10.25)
     s.branch("High", 1, -5.4, 35, 5.6, ["Yellow", "Blue"], bridge_pit="LowStop0")
-    s.branch("Low", -1, -8.2, 35, 3.2, ["Blue"], bridge_pit="Pit")
+    s.branch("Low", -1, -8.2, 35, 3.2, ["Blue"], bridge_pit="TimerStop")
     return [K.frame(), *K.top(-2.6), *K.lay_bridge(s.entries(), "LowStop0", "HighBridge"),
-            K.stop("Yellow", (-2.6, -9.15), "Pit", bridge="LowBridge"),
-            K.solution("Y1.0 B2.6 Y4.2 B5.8")]
+            *K.lay_bridge(timer_tube(5.6, 3.0, "Yellow"), "TimerStop", "LowBridge"),
+            K.pusher("Yellow", (-2.6, -9.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+            K.solution("Y1.0 B5.0 Y6.6 B8.2")]
 
 
 @level
@@ -66,10 +76,10 @@ def level_42():
     return [K.frame(), *K.top(0, ("Yellow", "Blue")), *s.entries(), *left.entries(), *right.entries(),
             K.resting("Blue", (-5.2, 3.2), "WaitingBlue", wait_for_push=True),
             K.resting("Yellow", (6.2, 3.2), "WaitingYellow", wait_for_push=True),
-            K.pusher("Yellow", (0, -9.15), "Pit", "WaitingBlue", force=(0, -2, 0)),
+            K.pusher("Yellow", (0, -9.15), "Pit", "WaitingBlue", force=(0, -2, 0), delay=3.4),
             K.pusher("Blue", (-5.2, -9.15), "LeftStop", "WaitingYellow", force=(0, -2, 0)),
             K.stop("Yellow", (6.2, -9.15), "RightStop"),
-            K.solution("Y1.0 Y4.4 B5.8")]
+            K.solution("Y1.0 Y6.2 B7.6")]
 
 
 @level
@@ -91,28 +101,38 @@ def level_43():
 @level
 def level_44():
     # The long top branch takes every marble until it is full, so it is filled first though it is
-    # highest; then the pit under its bumper lays the bridge into the low branch.
+    # highest; then the pit under its bumper wakes the blue in the side tube, and only its landing
+    # lays the bridge into the low branch.
     s = K.Shaft("Main", 2.8, 1.85, -10.25)
     s.branch("Top", -1, -2.2, 40, 6.0, ["Blue", "Yellow"], switch={"if_unactive": "TopStop1", "y": -1.2})
-    s.branch("Low", -1, -7.6, 35, 4.4, ["Blue"], bridge_pit="Pit")
-    return [K.frame(), *K.top(2.8), *s.entries(), K.stop("Yellow", (2.8, -9.15), "Pit", bridge="LowBridge"),
-            K.bumper((2.8, -7.95)), K.solution("B1.0 Y2.4 Y3.8 B5.4")]
+    s.branch("Low", -1, -7.6, 35, 4.4, ["Blue"], bridge_pit="TimerStop")
+    out = [K.frame(), *K.top(2.8), *s.entries(), *timer_tube(6.2, 0.4, "Blue"),
+           K.pusher("Yellow", (2.8, -9.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+           K.bumper((2.8, -7.95)), K.solution("B1.0 Y2.4 Y3.8 B7.6")]
+    return K.lay_bridge(out, "TimerStop", "LowBridge")
 
 
 @level
 def level_45():
-    # Split board with a crossing: once the blue tower has its first blue, the yellow shaft's switch
-    # sends a yellow over to land between the two blues; the yellow pit takes one only at the end.
-    # The bumper holds the first blue back, so a yellow pressed straight after it finds the way shut.
+    # Split board with a crossing: the blue tower's first blue wakes the blue in the middle tube, and
+    # only once that one has landed does the yellow shaft's switch send a yellow over, to land between
+    # the two blues of the tower; the yellow pocket opens only on a full tower, and a yellow that
+    # comes too early drops past it into the drain.
     blue = K.Shaft("BlueTower", -4.6, 1.85, -10.25)
     yel = K.Shaft("YellowShaft", 3.6, 1.85, -10.25)
+    timer = K.Shaft("Middle", -0.9, -5.2, -10.25)
     over = K.cross("Over", yel, blue, -1.6, 22)
+    yel.branch("Pocket", 1, -6.6, 50, 2.4, ["Yellow"],
+               switch={"if_active": "Tower2", "y": -4.8, "size": (2, 3.4, 2)})
+    tower = K.chain(["Blue", "Yellow", "Blue"], (-4.6, -9.15), (0, -1), "Tower")
+    tower[0] = K.pusher("Blue", (-4.6, -9.15), "Tower0", "Waiting", force=(0, -2, 0), delay=4.4)
     return [K.frame(), *K.feed("Blue", -4.6), *K.feed("Yellow", 3.6), *over,
-            K.switch("left", (3.6, -0.2), "OverSwitch", if_active="Tower0", if_unactive="Tower1", size=(2, 3.4, 2)),
-            *blue.entries(), *yel.entries(),
-            *K.chain(["Blue", "Yellow", "Blue"], (-4.6, -9.15), (0, -1), "Tower"), K.bumper((-4.6, -7.95)),
-            K.stop("Yellow", (3.6, -9.15), "YellowPit", nxt="Tower2"),
-            K.solution("B1.0 Y2.4 B4.4 Y5.8")]
+            K.switch("left", (3.6, -0.2), "OverSwitch", if_active="MidStop", if_unactive="Tower1", size=(2, 3.4, 2)),
+            *blue.entries(), *yel.entries(), *timer.entries(),
+            K.resting("Blue", (-0.9, -6.2), "Waiting", wait_for_push=True),
+            K.stop("Blue", (-0.9, -9.15), "MidStop"),
+            *tower, K.stop("Yellow", (3.6, -9.15), "Drain", free=True),
+            K.solution("B1.0 Y4.6 B6.4 Y7.8")]
 
 
 @level
@@ -153,7 +173,7 @@ def level_47():
 @level
 def level_48():
     # The relay: the blue pocket wakes the blue on the right, which crosses into the main shaft to
-    # take the bottom of its tower; the yellow has to wait for it.
+    # take the bottom of its tower, slowly; the yellows have to wait for it.
     main = K.Shaft("Main", -1.5, 1.85, -10.25)
     main.branch("Pocket", -1, -2.6, 50, 3.0, ["Blue"],
                 switch={"only": "Blue", "if_unactive": "PocketStop0", "y": -1.6})
@@ -162,13 +182,13 @@ def level_48():
     out = [K.frame(), *K.top(-1.5, ("Yellow", "Blue")), *over, *main.entries(), *side.entries(),
            K.switch("left", (4.5, -1.4), "RelaySwitch", size=(2, 3.4, 2)),
            K.resting("Blue", (4.5, 3.2), "Waiting", wait_for_push=True),
-           *K.chain(["Blue", "Yellow", "Blue"], (-1.5, -9.15), (0, -1), "Tower"),
-           K.solution("B1.0 Y4.2 B5.6")]
+           *K.chain(["Blue", "Yellow", "Yellow"], (-1.5, -9.15), (0, -1), "Tower"),
+           K.solution("B1.0 Y6.4 Y7.8")]
     for e in out:
         if e.get("name") == "PocketStop0":
             e["prefab"] = "prefabs/stop_pusher_blue"
             e["overrides"] = {"": {"MarbleStopPusher": {"ToPush": {"ref": "Waiting"}, "Force": [0, -2, 0],
-                                                        "_pushDelay": 0.2}}}
+                                                        "_pushDelay": 5.5}}}
     return out
 
 

@@ -8,6 +8,8 @@ import sys
 
 import levelkit as K
 from world2 import elbow_right
+from world5 import timer_tube
+from world5 import timer_tube
 
 LEVELS = {}
 
@@ -38,10 +40,10 @@ def level_51():
     side = K.Shaft("Side", sx, 3.4, -10.25)
     return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *side.entries(),
             K.resting("Blue", (sx, 2.2), "Waiting", wait_for_push=True),
-            K.pusher("Yellow", (x, -9.15), "Pit", "Waiting", force=(0, -2, 0)),
+            K.pusher("Yellow", (x, -9.15), "Pit", "Waiting", force=(0, -2, 0), delay=4.0),
             K.bumper((sx, -7.95), "SideBumper"),
             K.stop("Blue", (sx, -9.15), "SideStop"),
-            K.solution("Y1.0 B4.2 Y5.8")]
+            K.solution("Y1.0 B7.0 Y8.6")]
 
 
 @level
@@ -63,32 +65,40 @@ def level_52():
 @level
 def level_53():
     # Each colour has its own tower, and each tower's arm is opened or shut by the other's stops: the
-    # blue arm closes for good once the yellow pit is filled, the yellow arm opens only on a full blue arm.
+    # blue arm closes for good once the yellow pit is filled, and a full blue arm wakes the yellow in the
+    # far tube, whose landing opens the yellow arm.
     left = K.Shaft("BlueTower", -3.6, 1.85, -10.25)
     left.branch("BlueArm", 1, -2.4, 50, 4.0, ["Blue", "Blue"],
                 switch={"only": "Blue", "if_unactive": "YellowPit", "y": -1.6})
     right = K.Shaft("YellowTower", 3.6, 1.85, -10.25)
     right.branch("YellowArm", -1, -6.6, 50, 4.0, ["Yellow"],
-                 switch={"if_active": "BlueArmStop1", "if_unactive": "YellowArmStop0", "y": -5.6})
-    return [K.frame(lose_on_collision=False), *towers(-3.6, 3.6), *left.entries(), *right.entries(),
+                 switch={"if_active": "TimerStop", "if_unactive": "YellowArmStop0", "y": -5.6})
+    arm = left.entries()
+    for i, e in enumerate(arm):
+        if e.get("name") == "BlueArmStop1":
+            arm[i] = chained(K.pusher("Blue", e["position"], "BlueArmStop1", "TimerMarble", force=(0, -2, 0),
+                                      delay=4.4), "BlueArmStop0")
+    return [K.frame(lose_on_collision=False), *towers(-3.6, 3.6), *arm, *right.entries(),
+            *timer_tube(6.3, -0.6, "Yellow"),
             K.resting("Yellow", (-3.6, 0.2), "Resting"),
             K.stop("Yellow", (-3.6, -9.15), "BluePit"),
             K.stop("Yellow", (3.6, -9.15), "YellowPit"),
-            K.solution("B1.0 B2.8 Y4.6 Y6.4")]
+            K.solution("B1.0 B2.8 Y6.4 Y8.2")]
 
 
 @level
 def level_54():
-    # The first yellow turns into the high pocket, and the pocket lays the bridge into the long branch:
-    # the pit below has to be filled before that, or it can never be reached again.
+    # The pit wakes the far yellow, and only once it has landed does the high pocket take a yellow;
+    # the pocket lays the bridge into the long branch, over the way to the pit.
     x = 0.6
     s = K.Shaft("Main", x, 1.85, -10.25)
     s.branch("Pocket", -1, -2.0, 50, 3.4, ["Yellow"],
-             switch={"only": "Yellow", "if_unactive": "PocketStop0", "y": -1.0})
+             switch={"only": "Yellow", "if_active": "TimerStop", "if_unactive": "PocketStop0", "y": -1.0})
     s.branch("Long", 1, -6.9, 35, 5.4, ["Blue", "Yellow"], bridge_pit="PocketStop0")
     return [K.frame(), *K.top(x), *K.lay_bridge(s.entries(), "PocketStop0", "LongBridge"),
-            K.stop("Blue", (x, -9.15), "Pit"),
-            K.solution("B1.0 Y2.6 B4.4 Y6.0")]
+            *timer_tube(-5.6, 3.0, "Yellow"),
+            K.pusher("Blue", (x, -9.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+            K.solution("B1.0 Y5.0 B6.6 Y8.2")]
 
 
 @level
@@ -104,17 +114,17 @@ def level_55():
     return [K.frame(), *K.top(x, ("Yellow", "Blue")), *s.entries(), *lt.entries(), *rt.entries(),
             K.resting("Blue", (lx, 2.2), "LeftWaiting", wait_for_push=True),
             K.resting("Yellow", (rx, 2.2), "RightWaiting", wait_for_push=True),
-            K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0)),
+            K.pusher("Yellow", (x, -9.15), "Pit", "LeftWaiting", force=(0, -2, 0), delay=3.0),
             K.pusher("Blue", (lx, -9.15), "LeftTubeStop", "RightWaiting", force=(0, -2, 0)),
             K.bumper((rx, -7.95), "RightBumper"),
             K.stop("Yellow", (rx, -9.15), "RightTubeStop"),
-            K.solution("Y1.0 B5.6 Y7.2")]
+            K.solution("Y1.0 B7.6 Y9.2")]
 
 
 @level
 def level_56():
-    # The ride throws into a shaft whose yellow pit lays a bridge; up at the drop, a pocket takes one
-    # blue, and only once that pit is filled.
+    # The ride throws into a shaft whose yellow pit wakes the blue down on the left, and that one's
+    # landing lays the bridge; up at the drop, a pocket takes one blue, and only once that pit is filled.
     x, cx = -3.9, 4.1
     drop = K.Shaft("Drop", x, 3.35, -0.2)
     drop.branch("Pocket", -1, 0.2, 50, 3.0, ["Blue"],
@@ -124,15 +134,16 @@ def level_56():
     return [K.frame(), *high_top(x, 7.5, ("Yellow", "Blue")), *drop.entries(cap=False),
             K.prop("ride_start", (x, -1.2), "Ride"),
             K.funnel(cx, -4.0, "CatchFunnel", wide=True), *catch.entries(),
-            K.stop("Yellow", (cx, -10.15), "Pit", bridge="LeftBridge"),
-            K.solution("Y1.0 B4.4 B6.2 Y8.0")]
+            K.pusher("Yellow", (cx, -10.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=8.0),
+            *K.lay_bridge(timer_tube(-4.6, -3.6, "Blue"), "TimerStop", "LeftBridge"),
+            K.solution("Y1.0 B4.4 B8.8 Y10.6")]
 
 
 @level
 def level_57():
-    # Three arms, each waiting on the one before: the pit lays the low arm's bridge, the low arm opens
-    # the high one, the high one the middle. A marble sent before the one ahead has landed finds
-    # its arm still shut.
+    # Three arms, each waiting on the one before: the pit wakes the far blue, whose landing lays the
+    # low arm's bridge, the low arm opens the high one, the high one the middle. A marble sent
+    # before the one ahead has landed finds its arm still shut.
     x = 0.9
     s = K.Shaft("Main", x, 1.85, -11.25)
     s.branch("High", -1, -1.8, 50, 3.0, ["Yellow"],
@@ -140,22 +151,27 @@ def level_57():
     s.branch("Mid", 1, -5.7, 50, 3.2, ["Blue"],
              switch={"only": "Blue", "if_active": "HighStop0", "if_unactive": "MidStop0", "y": -4.7})
     s.branch("Low", -1, -8.6, 30, 4.6, ["Yellow"], bridge_pit="Pit")
-    return [K.frame(), *K.top(x), *s.entries(), K.stop("Blue", (x, -10.15), "Pit", bridge="LowBridge"),
-            K.solution("B1.0 Y2.8 Y4.4 B6.0")]
+    out = [K.frame(), *K.top(x), *s.entries(), *timer_tube(-5.8, 3.0, "Blue", bottom=-6.5),
+           K.pusher("Blue", (x, -10.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+           K.solution("B1.0 Y5.8 Y7.4 B9.0")]
+    return K.lay_bridge(out, "TimerStop", "LowBridge")
 
 
 @level
 def level_58():
-    # A fan of three arms on one side, bridged from the bottom up: the pit's bridge leads into the low
-    # arm, the low arm's into the middle one; the top pocket takes blues only while the pit is empty.
+    # A fan of three arms on one side, bridged from the bottom up: the pit wakes the far yellow, whose
+    # landing lays the bridge into the low arm, and the low arm's leads into the middle one; the top
+    # pocket takes blues only while the pit is empty.
     x = -1.9
     s = K.Shaft("Main", x, 1.85, -11.25)
     s.branch("Pocket", 1, -1.8, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_unactive": "Pit", "y": -0.8})
     s.branch("Mid", 1, -5.9, 35, 3.8, ["Yellow"], bridge_pit="LowStop0")
-    s.branch("Low", 1, -9.0, 35, 3.8, ["Blue"], bridge_pit="Pit")
-    return [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
-            K.stop("Yellow", (x, -10.15), "Pit", bridge="LowBridge"),
-            K.solution("B1.0 Y2.6 B4.2 Y5.8")]
+    s.branch("Low", 1, -9.0, 35, 3.8, ["Blue"], bridge_pit="TimerStop")
+    out = [K.frame(), *K.top(x, ("Yellow", "Blue")), *K.lay_bridge(s.entries(), "LowStop0", "MidBridge"),
+           *timer_tube(-5.9, 1.0, "Yellow"),
+           K.pusher("Yellow", (x, -10.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+           K.solution("B1.0 Y2.6 B6.4 Y8.0")]
+    return K.lay_bridge(out, "TimerStop", "LowBridge")
 
 
 @level
@@ -193,11 +209,11 @@ def level_60():
     return [K.frame(), *K.top(x), *drop.entries(cap=False),
             K.prop("ride_start", (x, -1.2), "Ride"),
             K.funnel(cx, -4.0, "CatchFunnel"), *catch.entries(),
-            K.pusher("Blue", (cx, -10.15), "Pit", "Waiting", force=(0, -2, 0), delay=1.2),
+            K.pusher("Blue", (cx, -10.15), "Pit", "Waiting", force=(0, -2, 0), delay=4.0),
             *low.entries(), K.resting("Yellow", (lx, -4.6), "Waiting", wait_for_push=True),
             K.bumper((lx, -8.95), "LowBumper"),
             K.stop("Yellow", (lx, -10.15), "LowStop"),
-            K.solution("B1.0 Y4.0 B5.8")]
+            K.solution("B1.0 Y6.0 B7.8")]
 
 
 def as_pusher(entries, stop_name, to_push):

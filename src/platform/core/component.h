@@ -28,23 +28,36 @@ struct RoutineId {
 
 // Put first in the body of every concrete component or data-asset class:
 //   class MarbleStop : public Component { MW_COMPONENT(MarbleStop, Component) ... };
-#define MW_COMPONENT(Name, BaseName)                                                             \
-  public:                                                                                        \
-    using Super = BaseName;                                                                      \
-    static constexpr const char* kTypeName = #Name;                                              \
-    const char* TypeName() const override {                                                      \
-        return kTypeName;                                                                        \
-    }                                                                                            \
-    using FrameHooksClass = Name;                                                                \
-    template <class Self = FrameHooksClass>                                                      \
-    static constexpr std::uint8_t FrameHooksOfClass() {                                          \
-        if constexpr (requires { &Self::OnFrame; })                                              \
-            return ::mw::FrameHookBits(&Self::OnFrame, &Self::OnPhysicsStep, &Self::OnLateFrame, \
-                                       &Self::OnQuit);                                           \
-        else                                                                                     \
-            return 0;                                                                            \
-    }                                                                                            \
-                                                                                                 \
+#define MW_COMPONENT(Name, BaseName)                                                                      \
+  public:                                                                                                 \
+    using Super = BaseName;                                                                               \
+    static constexpr const char* kTypeName = #Name;                                                       \
+    const char* TypeName() const override {                                                               \
+        return kTypeName;                                                                                 \
+    }                                                                                                     \
+    using FrameHooksClass = Name;                                                                         \
+    template <class Self = FrameHooksClass>                                                               \
+    static constexpr std::uint8_t FrameHooksOfClass() {                                                   \
+        if constexpr (requires { &Self::OnFrame; })                                                       \
+            return ::mw::FrameHookBits(&Self::OnFrame, &Self::OnPhysicsStep, &Self::OnLateFrame,          \
+                                       &Self::OnQuit);                                                    \
+        else                                                                                              \
+            return 0;                                                                                     \
+    }                                                                                                     \
+    template <class Self = FrameHooksClass>                                                               \
+    static constexpr std::uint8_t EventHooksOfClass() {                                                   \
+        if constexpr (requires {                                                                          \
+                          &Self::OnTriggerEnter;                                                          \
+                          &Self::OnTriggerStay;                                                           \
+                          &Self::OnTriggerExit;                                                           \
+                          &Self::OnCollisionEnter;                                                        \
+                      })                                                                                  \
+            return ::mw::EventHookBits(&Self::OnTriggerEnter, &Self::OnTriggerStay, &Self::OnTriggerExit, \
+                                       &Self::OnCollisionEnter);                                          \
+        else                                                                                              \
+            return ::mw::kAllEventHooks;                                                                  \
+    }                                                                                                     \
+                                                                                                          \
   private:
 
 class Component;
@@ -59,6 +72,25 @@ constexpr std::uint8_t FrameHookBits(void (A::*)(), void (B::*)(), void (C::*)()
                                      (std::is_same_v<B, Component> ? 0 : kHookPhysicsStep) |
                                      (std::is_same_v<C, Component> ? 0 : kHookLateFrame) |
                                      (std::is_same_v<D, Component> ? 0 : kHookQuit));
+}
+
+// The physics events a class overrides, found the same way: most components of a marble or a zone
+// take none, and every overlap of every step would otherwise call each of them.
+enum EventHook : std::uint8_t {
+    kHookTriggerEnter = 1,
+    kHookTriggerStay = 2,
+    kHookTriggerExit = 4,
+    kHookCollisionEnter = 8
+};
+inline constexpr std::uint8_t kAllEventHooks =
+    kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit | kHookCollisionEnter;
+template <class A, class B, class C, class D>
+constexpr std::uint8_t EventHookBits(void (A::*)(Collider&), void (B::*)(Collider&), void (C::*)(Collider&),
+                                     void (D::*)(const Collision&)) {
+    return static_cast<std::uint8_t>((std::is_same_v<A, Component> ? 0 : kHookTriggerEnter) |
+                                     (std::is_same_v<B, Component> ? 0 : kHookTriggerStay) |
+                                     (std::is_same_v<C, Component> ? 0 : kHookTriggerExit) |
+                                     (std::is_same_v<D, Component> ? 0 : kHookCollisionEnter));
 }
 
 class Component : public Object {
@@ -100,12 +132,15 @@ class Component : public Object {
         if constexpr (requires { typename T::FrameHooksClass; }) {
             if constexpr (std::is_same_v<typename T::FrameHooksClass, T>) {
                 _frameHooks = T::FrameHooksOfClass();
+                _eventHooks = T::EventHooksOfClass();
                 return;
             }
         }
         _frameHooks = kAllFrameHooks;
+        _eventHooks = kAllEventHooks;
     }
     std::uint8_t FrameHooks() const { return _frameHooks; }
+    std::uint8_t EventHooks() const { return _eventHooks; }
 
     // Lifecycle hooks.
     virtual void OnCreate() {}
@@ -160,6 +195,7 @@ class Component : public Object {
     bool _inLiveList = true;    // is started and may receive frame hooks (transforms are not)
     bool _inFrameList = false;  // in the engine's list of components with frame hooks
     std::uint8_t _frameHooks = kAllFrameHooks;
+    std::uint8_t _eventHooks = kAllEventHooks;
 };
 
 }  // namespace mw

@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/core/asset_database.h"
@@ -336,6 +337,8 @@ SceneObject& Engine::CreateObjectWith(std::string name, Transform* parent, Scene
     scene->AddRoot(&o);
     o._activeInHierarchy = true;
     o._transform = transform.get();
+    // Transforms made directly (not through the type registry) have not had their hooks noted.
+    if (typeid(*transform) == typeid(Transform)) transform->NoteFrameHooksOf<Transform>();
     // The transform joins without a creation step of its own interest; attach it first.
     o.Attach(std::move(transform));
     if (parent) o._transform->SetParent(parent, false);
@@ -348,6 +351,7 @@ void Engine::Destroy(SceneObject& object, float delay) {
         return;
     }
     if (object._destroying) return;
+    ++_destroyVersion;
     auto mark = [&](auto& self, SceneObject& o) -> void {
         o._destroying = true;
         if (o._transform->LayoutWatched()) ++_layoutVersion;
@@ -365,6 +369,7 @@ void Engine::Destroy(Component& component) {
         return;
     }
     component._destroying = true;
+    ++_destroyVersion;
     if (component._owner->_transform->LayoutWatched()) ++_layoutVersion;
     _componentDestroyQueue.emplace_back(&component);
 }
@@ -384,6 +389,7 @@ void Engine::DestroyImmediate(Component& component) {
         return;
     }
     component._destroying = true;
+    ++_destroyVersion;
     std::erase_if(_componentDestroyQueue, [&](const Ref<Component>& r) { return r.Get() == &component; });
     FreeComponent(component);
 }

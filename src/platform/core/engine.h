@@ -182,6 +182,12 @@ class Engine {
     // above a transform (a canvas's root flag) compare it.
     std::uint64_t HierarchyVersion() const { return _hierarchyVersion; }
     void NoteHierarchyChange() { ++_hierarchyVersion; }
+    // Grows whenever something is marked for destruction: a module that must drop what is going
+    // before it works (physics, each step) scans only when it moved.
+    std::uint64_t DestroyVersion() const { return _destroyVersion; }
+    // Grows with every object's layer change.
+    std::uint64_t LayerVersion() const { return _layerVersion; }
+    void NoteLayerChange() { ++_layerVersion; }
     bool InCreationBatch() const { return _batchDepth > 0; }
     void BeginCreationBatch() { ++_batchDepth; }
     // Ends a batch; the outermost end runs the creation step of everything added during it.
@@ -275,6 +281,8 @@ class Engine {
     int _iterating = 0;
     std::uint64_t _layoutVersion = 1;
     std::uint64_t _hierarchyVersion = 1;
+    std::uint64_t _destroyVersion = 1;
+    std::uint64_t _layerVersion = 1;
 
     double _accumulator = 0;
     std::vector<std::unique_ptr<EngineModule>> _modules;  // creation order

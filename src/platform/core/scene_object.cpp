@@ -12,6 +12,12 @@ Engine& SceneObject::GetEngine() const {
     return _scene->GetEngine();
 }
 
+void SceneObject::SetLayer(int layer) {
+    if (layer == _layer) return;
+    _layer = layer;
+    GetEngine().NoteLayerChange();
+}
+
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._owner = this;

@@ -149,15 +149,33 @@ void PhysicsWorld::Impl::Deliver(Collider& self, const Ref<Collider>& other, con
                                  const Ref<RigidBody>& otherBody, EventKind kind,
                                  const Collision* collision) {
     Ref<Collider> selfRef(&self);
+    std::uint8_t hook = kHookCollisionEnter;
+    switch (kind) {
+        case EventKind::Enter:
+            hook = kHookTriggerEnter;
+            break;
+        case EventKind::Stay:
+            hook = kHookTriggerStay;
+            break;
+        case EventKind::Exit:
+            hook = kHookTriggerExit;
+            break;
+        case EventKind::CollisionEnter:
+            break;
+    }
     auto notify = [&](SceneObject& o) {
         Ref<SceneObject> alive(&o);
         const std::size_t count = o.Components().size();
+        // Only a callback can destroy the object or change its components.
+        bool called = false;
         for (std::size_t i = 0; i < count; ++i) {
-            if (!alive || i >= o.Components().size()) return false;
+            if (called && (!alive || i >= o.Components().size())) return false;
             Component* c = o.Components()[i].get();
+            if (!(c->EventHooks() & hook)) continue;
             if (!c->IsActiveAndEnabled() || c->IsBeingDestroyed()) continue;
             Collider* otherCollider = other.Get();
             if (!otherCollider) return false;
+            called = true;
             switch (kind) {
                 case EventKind::Enter:
                     c->OnTriggerEnter(*otherCollider);

@@ -180,14 +180,17 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::uint32_t layerMasks[32];
 
-    std::vector<physics_detail::Sim*> sims;  // objects in the Bullet world, in the order they joined
-    std::vector<RigidBody*> bodies;          // registered, enable order
-    std::vector<Collider*> colliders;        // registered, enable order
+    std::vector<physics_detail::Sim*> sims;      // objects in the Bullet world, in the order they joined
+    std::vector<physics_detail::Sim*> bodySims;  // the bodies among them, in the same order
+    std::vector<RigidBody*> bodies;              // registered, enable order
+    std::vector<Collider*> colliders;            // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
     std::vector<PairRecord> previous, current;
     std::vector<Event> events;
     std::vector<Collision> collisions;
+    std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
+    std::uint64_t seenLayerVersion = 0;
     bool aabbsStale = false;
     bool worldUsed = false;  // an object joined the Bullet world since it was made or reused
     bool nodesOutReported = false;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"
@@ -34,10 +35,14 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 void PhysicsWorld::Impl::Sync() {
     physics_detail::NodeArena::Scope arena(nodes);
     // Whatever was destroyed since the last step leaves now; its overlaps end in this step's events.
-    for (std::size_t i = bodies.size(); i-- > 0;)
-        if (i < bodies.size() && bodies[i]->IsBeingDestroyed()) RemoveBody(*bodies[i]);
-    for (std::size_t i = colliders.size(); i-- > 0;)
-        if (i < colliders.size() && colliders[i]->IsBeingDestroyed()) RemoveCollider(*colliders[i], false);
+    if (engine.DestroyVersion() != seenDestroyVersion) {
+        seenDestroyVersion = engine.DestroyVersion();
+        for (std::size_t i = bodies.size(); i-- > 0;)
+            if (i < bodies.size() && bodies[i]->IsBeingDestroyed()) RemoveBody(*bodies[i]);
+        for (std::size_t i = colliders.size(); i-- > 0;)
+            if (i < colliders.size() && colliders[i]->IsBeingDestroyed())
+                RemoveCollider(*colliders[i], false);
+    }
 
     while (!homeQueue.empty() || !bodyQueue.empty()) {
         if (!homeQueue.empty()) {
@@ -53,9 +58,13 @@ void PhysicsWorld::Impl::Sync() {
         RebuildBody(*rb);
     }
 
+    // Objects joining the world read their layer; a change afterwards is rare.
+    if (engine.LayerVersion() != seenLayerVersion) {
+        seenLayerVersion = engine.LayerVersion();
+        for (Sim* s : sims) s->layer = s->transform->Owner().Layer() & 31;
+    }
     for (std::size_t i = 0; i < sims.size();) {
         Sim* s = sims[i];
-        s->layer = s->transform->Owner().Layer() & 31;
         if (s->transform->WorldVersion() != s->syncedVersion) PushPose(*s);
         // A push that rebuilt the object moved it to the end; the next one now sits at i.
         if (i < sims.size() && sims[i] == s) ++i;
@@ -121,9 +130,9 @@ void PhysicsWorld::Impl::PushPose(Sim& s) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    for (Sim* sp : sims) {
+    for (Sim* sp : bodySims) {
         Sim& s = *sp;
-        if (s.kind != SimKind::Body || s.bulletKinematic) continue;
+        if (s.bulletKinematic) continue;
         btRigidBody& body = *static_cast<btRigidBody*>(s.object);
         if (!s.activeAtStart && !body.isActive()) continue;
         BodyState& st = *s.body->_state;
@@ -150,8 +159,7 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Impl::Step(float dt) {
     physics_detail::NodeArena::Scope arena(nodes);
     Sync();
-    for (Sim* sp : sims) {
-        if (sp->kind != SimKind::Body) continue;
+    for (Sim* sp : bodySims) {
         auto* body = static_cast<btRigidBody*>(sp->object);
         sp->activeAtStart = body->isActive();
         sp->preStepVelocity = body->getLinearVelocity();

@@ -197,6 +197,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     FreshWorld();
     for (auto& m : layerMasks) m = 0xffffffffu;
     sims.reserve(512);
+    bodySims.reserve(256);
     previous.reserve(512);
     current.reserve(512);
     events.reserve(512);
@@ -262,7 +263,9 @@ void PhysicsWorld::Impl::AddToWorld(Sim& s) {
         s.object->forceActivationState(ISLAND_SLEEPING);
     }
     s.inWorld = true;
+    s.layer = s.transform->Owner().Layer() & 31;
     sims.push_back(&s);
+    if (s.kind == SimKind::Body) bodySims.push_back(&s);
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(Sim& s) {
@@ -274,6 +277,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(Sim& s) {
         world->removeCollisionObject(s.object);
     s.inWorld = false;
     std::erase(sims, &s);
+    if (s.kind == SimKind::Body) std::erase(bodySims, &s);
 }
 
 // ------------------------------------------------------------------------------------------ facade

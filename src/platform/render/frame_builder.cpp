@@ -238,10 +238,13 @@ void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uin
             Item item;
             item.transparent = mat->IsTransparent();
             item.shading = mat->Look;
+            item.pattern = mat->Pattern;
             item.texture = mat->TextureKey();
             item.subMesh = static_cast<std::uint32_t>(s);
-            item.key = (mesh->Id() << 24) | (static_cast<std::uint64_t>(s & 0xFF) << 16) |
-                       (static_cast<std::uint64_t>(item.texture & 0xFFF) << 4) |
+            // A batch holds one pattern, so that a software GL can draw it with a program made for it.
+            item.key = (mesh->Id() << 26) | (static_cast<std::uint64_t>(s & 0xFF) << 18) |
+                       (static_cast<std::uint64_t>(item.texture & 0xFFF) << 6) |
+                       (static_cast<std::uint64_t>(item.pattern) << 4) |
                        (static_cast<std::uint64_t>(item.shading) << 1) | (item.transparent ? 1u : 0u);
             item.depth = inView ? depth : -1e30f;
             item.instance = static_cast<std::uint32_t>(_itemInstances.size());
@@ -421,6 +424,7 @@ void FrameBuilder::EmitBatches(std::vector<std::pair<std::uint64_t, std::uint32_
             b.mesh = item.mesh;
             b.subMesh = item.subMesh;
             b.shading = shadowKeys ? Shading::Unlit : item.shading;
+            b.pattern = shadowKeys ? SurfacePattern::None : item.pattern;
             b.texture = shadowKeys ? 0 : item.texture;
             b.transparent = !shadowKeys && item.transparent;
             b.firstInstance = static_cast<std::uint32_t>(out.instances.size());

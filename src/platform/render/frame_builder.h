@@ -38,7 +38,8 @@ struct MeshBatch {
     std::shared_ptr<const Mesh> mesh;
     std::uint32_t subMesh = 0;
     Shading shading = Shading::Lit;
-    int texture = 0;  // Material::TextureKey
+    SurfacePattern pattern = SurfacePattern::None;  // every instance's (none in shadow batches)
+    int texture = 0;                                // Material::TextureKey
     bool transparent = false;
     std::uint32_t firstInstance = 0;
     std::uint32_t instanceCount = 0;
@@ -144,6 +145,7 @@ class FrameBuilder {
         std::shared_ptr<const Mesh> mesh;
         std::uint32_t subMesh;
         Shading shading;
+        SurfacePattern pattern;
         int texture;
         bool transparent;
         bool castShadows;

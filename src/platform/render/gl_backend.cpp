@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ctime>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,33 @@
 #include "platform/ui/canvas_draw_list.h"
 
 namespace mw {
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+PassClock::PassClock(PassTimes* times, PassTimes* cpu) : _times(times), _cpu(times ? cpu : nullptr) {
+    if (!_times) return;
+    glFinish();
+    _last = std::chrono::steady_clock::now();
+    if (_cpu) _lastCpu = ProcessCpuMs();
+}
+
+void PassClock::Charge(double PassTimes::*part) {
+    if (!_times) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    _times->*part += std::chrono::duration<double, std::milli>(now - _last).count();
+    _last = now;
+    if (_cpu) {
+        const double cpu = ProcessCpuMs();
+        _cpu->*part += cpu - _lastCpu;
+        _lastCpu = cpu;
+    }
+}
+
 namespace {
 
 struct GpuMesh {
@@ -33,12 +61,57 @@ struct GpuTexture {
     GLuint id = 0;
     std::uint64_t version = 0;
     std::weak_ptr<const CanvasTexture> source;
+    std::uint64_t lastDrawn = 0;  // the backend's frame count
+    bool decoded = false;         // its pixels come from `decode`, so it can be uploaded again later
 };
+
+// A picture read from a file and not drawn for this many frames leaves the driver; drawing it again
+// decodes it again. What stays uploaded is what the screens show, not every picture a scene holds.
+constexpr std::uint64_t kIdlePictureFrames = 600;
 
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
 };
+
+// A mesh program and its uniforms' locations.
+struct MeshProgram {
+    GLuint id = 0;
+    std::uint64_t uniformsFor = 0;  // the DrawMeshes call whose uniforms it holds
+    GLint viewProj = -1, lightViewProj = -1, normalOffset = -1, shading = -1, texture = -1, shadowMap = -1,
+          hasShadow = -1, shadowStrength = -1, shadowTexel = -1, lightLook = -1, cameraPos = -1,
+          lightDir = -1, lightColor = -1, lightCount = -1, ambient = -1, envTop = -1, envBottom = -1;
+
+    bool Link(const std::string& header, const char* owner) {
+        id = LinkShaderProgram(header, shader_sources::kMeshVert, shader_sources::kMeshFrag, owner);
+        if (!id) return false;
+        viewProj = glGetUniformLocation(id, "uViewProj");
+        lightViewProj = glGetUniformLocation(id, "uLightViewProj");
+        normalOffset = glGetUniformLocation(id, "uNormalOffset");
+        shading = glGetUniformLocation(id, "uShading");
+        texture = glGetUniformLocation(id, "uTexture");
+        shadowMap = glGetUniformLocation(id, "uShadowMap");
+        hasShadow = glGetUniformLocation(id, "uHasShadow");
+        shadowStrength = glGetUniformLocation(id, "uShadowStrength");
+        shadowTexel = glGetUniformLocation(id, "uShadowTexel");
+        lightLook = glGetUniformLocation(id, "uLightLook");
+        cameraPos = glGetUniformLocation(id, "uCameraPos");
+        lightDir = glGetUniformLocation(id, "uLightDir");
+        lightColor = glGetUniformLocation(id, "uLightColor");
+        lightCount = glGetUniformLocation(id, "uLightCount");
+        ambient = glGetUniformLocation(id, "uAmbient");
+        envTop = glGetUniformLocation(id, "uEnvTop");
+        envBottom = glGetUniformLocation(id, "uEnvBottom");
+        return true;
+    }
+    void Delete() {
+        if (id) glDeleteProgram(id);
+        id = 0;
+    }
+};
+
+constexpr int kShadings = 4;  // Shading's values
+constexpr int kPatterns = 3;  // SurfacePattern's
 
 }  // namespace
 
@@ -46,7 +119,13 @@ struct GlBackend::Impl {
     bool ready = false;
     bool gles = false;
     AssetDatabase* assets = nullptr;
-    GLuint meshProgram = 0, depthProgram = 0, backgroundProgram = 0, dynamicProgram = 0, canvasProgram = 0;
+    std::string header;
+    MeshProgram meshProgram;
+    // The light look's programs, one a shading and pattern, each made the first time it is drawn.
+    MeshProgram lightPrograms[kShadings][kPatterns];
+    bool lightProgramsFailed = false;
+    std::uint64_t meshPasses = 0;
+    GLuint depthProgram = 0, backgroundProgram = 0, dynamicProgram = 0, canvasProgram = 0;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
@@ -64,11 +143,6 @@ struct GlBackend::Impl {
     std::uint64_t frame = 0;
     int draws = 0;
 
-    // Uniform locations.
-    struct {
-        GLint viewProj, lightViewProj, normalOffset, shading, texture, shadowMap, hasShadow, shadowStrength,
-            shadowTexel, lightLook, cameraPos, lightDir, lightColor, lightCount, ambient, envTop, envBottom;
-    } mu{};
     GLint depthLightViewProj = -1, bgTop = -1, bgBottom = -1;
     GLint dynViewProj = -1, dynParticles = -1, dynTextured = -1, dynTexture = -1;
     GLint canvasSize = -1, canvasTexture = -1, canvasPixelScale = -1;
@@ -86,7 +160,13 @@ struct GlBackend::Impl {
     void UploadStreams(const FrameData& frame);
     void DrawShadowMap(const CameraPass& pass);
     void ClearForCamera(const CameraPass& pass);
-    void DrawMeshes(const CameraPass& pass, const RenderQuality& quality);
+    void DrawGradient(const CameraPass& pass);
+    // The light look's program for a batch, made on first use; nullptr (and from then on the full
+    // look's program, with one error line) when one does not link.
+    MeshProgram* LightProgram(const MeshBatch& b);
+    void SetMeshUniforms(const MeshProgram& p, const CameraPass& pass, bool lightLook);
+    // Opaque meshes, the gradient background behind them, then the transparent ones.
+    void DrawMeshes(const CameraPass& pass, const RenderQuality& quality, PassClock& clock);
     void DrawDynamic(const CameraPass& pass);
     // Into a width x height viewport (the frame's, or smaller when it is scaled up after).
     void DrawCanvas(const FrameData& frame, int width, int height);
@@ -103,38 +183,21 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     if (g.ready) return true;
     g.gles = gles;
     g.assets = assets;
-    const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp "
-                                      "int;\nprecision highp sampler2DShadow;\n"
-                                    : "#version 330 core\n";
+    g.header = gles ? "#version 300 es\nprecision highp float;\nprecision highp "
+                      "int;\nprecision highp sampler2DShadow;\n"
+                    : "#version 330 core\n";
+    const std::string& header = g.header;
     using namespace shader_sources;
-    g.meshProgram = LinkShaderProgram(header, kMeshVert, kMeshFrag, "Renderer");
+    g.meshProgram.Link(header, "Renderer");
     g.depthProgram = LinkShaderProgram(header, kDepthVert, kDepthFrag, "Renderer");
     g.backgroundProgram = LinkShaderProgram(header, kBackgroundVert, kBackgroundFrag, "Renderer");
     g.dynamicProgram = LinkShaderProgram(header, kDynamicVert, kDynamicFrag, "Renderer");
     g.canvasProgram = LinkShaderProgram(header, kCanvasVert, kCanvasFrag, "Renderer");
-    if (!g.meshProgram || !g.depthProgram || !g.backgroundProgram || !g.dynamicProgram || !g.canvasProgram) {
+    if (!g.meshProgram.id || !g.depthProgram || !g.backgroundProgram || !g.dynamicProgram ||
+        !g.canvasProgram) {
         Shutdown();
         return false;
     }
-    auto& u = g.mu;
-    const GLuint p = g.meshProgram;
-    u.viewProj = glGetUniformLocation(p, "uViewProj");
-    u.lightViewProj = glGetUniformLocation(p, "uLightViewProj");
-    u.normalOffset = glGetUniformLocation(p, "uNormalOffset");
-    u.shading = glGetUniformLocation(p, "uShading");
-    u.texture = glGetUniformLocation(p, "uTexture");
-    u.shadowMap = glGetUniformLocation(p, "uShadowMap");
-    u.hasShadow = glGetUniformLocation(p, "uHasShadow");
-    u.shadowStrength = glGetUniformLocation(p, "uShadowStrength");
-    u.shadowTexel = glGetUniformLocation(p, "uShadowTexel");
-    u.lightLook = glGetUniformLocation(p, "uLightLook");
-    u.cameraPos = glGetUniformLocation(p, "uCameraPos");
-    u.lightDir = glGetUniformLocation(p, "uLightDir");
-    u.lightColor = glGetUniformLocation(p, "uLightColor");
-    u.lightCount = glGetUniformLocation(p, "uLightCount");
-    u.ambient = glGetUniformLocation(p, "uAmbient");
-    u.envTop = glGetUniformLocation(p, "uEnvTop");
-    u.envBottom = glGetUniformLocation(p, "uEnvBottom");
     g.depthLightViewProj = glGetUniformLocation(g.depthProgram, "uLightViewProj");
     g.bgTop = glGetUniformLocation(g.backgroundProgram, "uTop");
     g.bgBottom = glGetUniformLocation(g.backgroundProgram, "uBottom");
@@ -204,7 +267,9 @@ void GlBackend::Shutdown() {
         if (p) glDeleteProgram(p);
         p = 0;
     };
-    delProgram(g.meshProgram);
+    g.meshProgram.Delete();
+    for (auto& row : g.lightPrograms)
+        for (MeshProgram& p : row) p.Delete();
     delProgram(g.depthProgram);
     delProgram(g.backgroundProgram);
     delProgram(g.dynamicProgram);
@@ -348,6 +413,7 @@ GLuint GlBackend::Impl::MaterialTexture(int key) {
 GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame) {
     if (!tex) return whiteTexture;
     GpuTexture& gt = canvasTextures[tex];
+    gt.lastDrawn = this->frame;
     if (gt.id && gt.version == tex->version) return gt.id;
     for (const auto& keep : frame.canvasTextures)
         if (keep.get() == tex) gt.source = keep;
@@ -357,17 +423,24 @@ GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameDa
     const int ch = tex->channels == 1 ? 1 : 4;
     const std::size_t row = static_cast<std::size_t>(tex->width) * ch;
     const std::size_t need = row * static_cast<std::size_t>(tex->height);
+    std::vector<std::uint8_t> decoded;
+    gt.decoded = tex->pixels.empty() && tex->decode;
+    if (gt.decoded) decoded = tex->decode();
+    const std::vector<std::uint8_t>& given = gt.decoded ? decoded : tex->pixels;
     // Canvas textures keep their rows as they come (first row at v = 0): the canvas's uv rectangles
-    // are in image space.
-    pixelScratch.assign(need, 0);
-    std::copy_n(tex->pixels.data(), std::min(need, tex->pixels.size()), pixelScratch.data());
+    // are in image space. A short buffer is padded with transparent pixels.
+    const std::uint8_t* pixels = given.data();
+    if (given.size() < need) {
+        pixelScratch.assign(need, 0);
+        std::copy_n(given.data(), given.size(), pixelScratch.data());
+        pixels = pixelScratch.data();
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (ch == 1)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width, tex->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     pixelScratch.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width, tex->height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixelScratch.data());
+                     pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -430,7 +503,8 @@ void GlBackend::Impl::Sweep() {
         }
     }
     for (auto it = canvasTextures.begin(); it != canvasTextures.end();) {
-        if (it->second.source.expired()) {
+        const GpuTexture& t = it->second;
+        if (t.source.expired() || (t.decoded && frame - t.lastDrawn > kIdlePictureFrames)) {
             glDeleteTextures(1, &it->second.id);
             it = canvasTextures.erase(it);
         } else {
@@ -439,7 +513,8 @@ void GlBackend::Impl::Sweep() {
     }
 }
 
-int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool offscreen) {
+int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool offscreen,
+                    PassClock& clock) {
     Impl& g = *_impl;
     if (!g.ready || frame.width <= 0 || frame.height <= 0) return 0;
     g.draws = 0;
@@ -464,6 +539,7 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
                     [](const CameraPass& p) { return p.light.shadows; });
     const int shadowSize = quality.shadowMapSize > 0 ? quality.shadowMapSize : settings.shadowMapSize;
     if (anyShadow) g.EnsureShadowMap(std::clamp(shadowSize, 256, 4096));
+    clock.Charge(&PassTimes::build);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
@@ -473,6 +549,7 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     // Always start from a known picture; cameras that clear nothing draw over black.
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clock.Charge(&PassTimes::background);
 
     const auto drawPasses = [&](bool overCanvas) {
         for (std::size_t pi = 0; pi < frame.passCount; ++pi) {
@@ -482,16 +559,20 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
                 g.DrawShadowMap(pass);
                 glBindFramebuffer(GL_FRAMEBUFFER, target);
                 glViewport(0, 0, width, height);
+                clock.Charge(&PassTimes::shadow);
             }
             g.ClearForCamera(pass);
-            g.DrawMeshes(pass, quality);
+            clock.Charge(&PassTimes::background);
+            g.DrawMeshes(pass, quality, clock);
             if (!pass.dynamic.empty()) g.DrawDynamic(pass);
             glDepthMask(GL_TRUE);
             glBindVertexArray(0);
+            clock.Charge(&PassTimes::dynamic);
         }
     };
     drawPasses(false);
     if (!frame.canvasBatches.empty()) g.DrawCanvas(frame, width, height);
+    clock.Charge(&PassTimes::canvas);
     drawPasses(true);
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
@@ -499,6 +580,7 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
         glBlitFramebuffer(0, 0, width, height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, output);
+        clock.Charge(&PassTimes::upscale);
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -544,19 +626,7 @@ void GlBackend::Impl::ClearForCamera(const CameraPass& pass) {
             glDepthMask(GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClear::Gradient:
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glUseProgram(backgroundProgram);
-            glUniform4f(bgTop, pass.top.r, pass.top.g, pass.top.b, pass.top.a);
-            glUniform4f(bgBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b, pass.bottom.a);
-            glBindVertexArray(emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++draws;
-            break;
+        case CameraClear::Gradient:  // the gradient itself goes in after the opaque meshes (DrawGradient)
         case CameraClear::DepthOnly:
             glDepthMask(GL_TRUE);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -566,27 +636,69 @@ void GlBackend::Impl::ClearForCamera(const CameraPass& pass) {
     }
 }
 
-void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& quality) {
+void GlBackend::Impl::DrawGradient(const CameraPass& pass) {
+    // At the far plane behind the depth test: only the pixels no opaque mesh covered are shaded,
+    // which on a board is a third of the screen, and the picture is the one a gradient drawn first
+    // would give.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(backgroundProgram);
+    glUniform4f(bgTop, pass.top.r, pass.top.g, pass.top.b, pass.top.a);
+    glUniform4f(bgBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b, pass.bottom.a);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++draws;
+}
+
+MeshProgram* GlBackend::Impl::LightProgram(const MeshBatch& b) {
+    if (lightProgramsFailed) return nullptr;
+    const int shading = std::clamp(static_cast<int>(b.shading), 0, kShadings - 1);
+    const int pattern = std::clamp(static_cast<int>(b.pattern), 0, kPatterns - 1);
+    MeshProgram& p = lightPrograms[shading][pattern];
+    if (!p.id) {
+        const std::string defines = "#define LIGHT_LOOK 1\n#define SHADING " + std::to_string(shading) +
+                                    "\n#define PATTERN " + std::to_string(pattern) + "\n";
+        if (!p.Link(header + defines, "Renderer")) {
+            lightProgramsFailed = true;
+            Log::Error("Renderer : a light look's program did not link; the full look is drawn");
+            return nullptr;
+        }
+    }
+    return &p;
+}
+
+void GlBackend::Impl::SetMeshUniforms(const MeshProgram& p, const CameraPass& pass, bool lightLook) {
     const LightSetup& light = pass.light;
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
-    glUniformMatrix4fv(mu.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
-    glUniform1f(mu.normalOffset, 0.02f);
-    glUniform3fv(mu.cameraPos, 1, glm::value_ptr(pass.position));
-    glUniform3fv(mu.lightDir, 2, glm::value_ptr(light.direction[0]));
-    glUniform3fv(mu.lightColor, 2, glm::value_ptr(light.color[0]));
-    glUniform1i(mu.lightCount, light.count);
-    glUniform3fv(mu.ambient, 1, glm::value_ptr(light.ambient));
-    glUniform3f(mu.envTop, pass.top.r, pass.top.g, pass.top.b);
-    glUniform3f(mu.envBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+    glUniform1f(p.normalOffset, 0.02f);
+    glUniform3fv(p.cameraPos, 1, glm::value_ptr(pass.position));
+    glUniform3fv(p.lightDir, 2, glm::value_ptr(light.direction[0]));
+    glUniform3fv(p.lightColor, 2, glm::value_ptr(light.color[0]));
+    glUniform1i(p.lightCount, light.count);
+    glUniform3fv(p.ambient, 1, glm::value_ptr(light.ambient));
+    glUniform3f(p.envTop, pass.top.r, pass.top.g, pass.top.b);
+    glUniform3f(p.envBottom, pass.bottom.r, pass.bottom.g, pass.bottom.b);
     const bool shadowOn = light.shadows && !pass.shadowBatches.empty();
-    glUniform1i(mu.hasShadow, shadowOn ? 1 : 0);
-    glUniform1f(mu.shadowStrength, light.shadowStrength);
-    glUniform1i(mu.lightLook, quality.lightLook ? 1 : 0);
-    glUniform2f(mu.shadowTexel, 1.0f / static_cast<float>(std::max(1, shadowSize)),
+    glUniform1i(p.hasShadow, shadowOn ? 1 : 0);
+    glUniform1f(p.shadowStrength, light.shadowStrength);
+    glUniform1i(p.lightLook, lightLook ? 1 : 0);
+    glUniform2f(p.shadowTexel, 1.0f / static_cast<float>(std::max(1, shadowSize)),
                 1.0f / static_cast<float>(std::max(1, shadowSize)));
-    glUniform1i(mu.texture, 0);
-    glUniform1i(mu.shadowMap, 1);
+    glUniform1i(p.texture, 0);
+    glUniform1i(p.shadowMap, 1);
+}
+
+void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& quality, PassClock& clock) {
+    const bool lightLook = quality.lightLook;
+    const std::uint64_t passId = ++meshPasses;
+    SetMeshUniforms(meshProgram, pass, lightLook);
+    meshProgram.uniformsFor = passId;
+    const bool shadowOn = pass.light.shadows && !pass.shadowBatches.empty();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -598,11 +710,24 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
+    const MeshProgram* current = &meshProgram;
     int lastShading = -1, lastTexture = -1;
     auto setLook = [&](const MeshBatch& b) {
-        if (static_cast<int>(b.shading) != lastShading) {
-            glUniform1i(mu.shading, static_cast<int>(b.shading));
-            lastShading = static_cast<int>(b.shading);
+        MeshProgram* light = lightLook ? LightProgram(b) : nullptr;
+        if (light) {
+            if (light->uniformsFor != passId) {
+                SetMeshUniforms(*light, pass, true);
+                light->uniformsFor = passId;
+            } else if (light != current) {
+                glUseProgram(light->id);
+            }
+            current = light;
+        } else {
+            if (current != &meshProgram) glUseProgram(meshProgram.id);
+            current = &meshProgram;
+            const int shading = static_cast<int>(b.shading);
+            if (shading != lastShading) glUniform1i(meshProgram.shading, shading);
+            lastShading = shading;
         }
         if (b.texture != lastTexture) {
             glBindTexture(GL_TEXTURE_2D, MaterialTexture(b.texture));
@@ -612,6 +737,13 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
     for (const MeshBatch& b : pass.opaque) {
         setLook(b);
         DrawBatch(b);
+    }
+    clock.Charge(&PassTimes::opaque);
+    if (pass.clear == CameraClear::Gradient) {
+        DrawGradient(pass);
+        clock.Charge(&PassTimes::background);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(current->id);
     }
 
     glEnable(GL_BLEND);
@@ -627,6 +759,7 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
         }
         DrawBatch(b);
     }
+    clock.Charge(&PassTimes::transparent);
 }
 
 void GlBackend::Impl::DrawDynamic(const CameraPass& pass) {

@@ -139,7 +139,7 @@ MeshCache& Cache() {
 }
 
 // A built-in shape with its lighter version: the marbles (sixty of them at 2,300 triangles each
-// outweigh the rest of a board) and the tubes, the board's largest meshes.
+// outweigh the rest of a board), the walls' capsules and the tubes, the board's largest meshes.
 std::shared_ptr<const Mesh> WithLighter(std::shared_ptr<Mesh> full, std::shared_ptr<const Mesh> lighter) {
     full->lighter = std::move(lighter);
     return full;
@@ -149,8 +149,9 @@ std::shared_ptr<const Mesh> MakeBuiltIn(std::string_view name) {
     using namespace MeshFactory;
     if (name == "sphere") return WithLighter(Sphere(), Sphere(20, 10));
     if (name == "box" || name == "cube") return MeshFactory::Box();
-    if (name == "cylinder") return MeshFactory::Cylinder();
-    if (name == "capsule") return MeshFactory::Capsule();
+    if (name == "cylinder") return WithLighter(Cylinder(), Cylinder(16));
+    // The walls: two dozen capsules on a board, seen from the side, where a dozen facets read as round.
+    if (name == "capsule") return WithLighter(Capsule(), Capsule(16, 4));
     if (name == "quad") return MeshFactory::Quad();
     if (name == "tube") return WithLighter(Tube(), Tube(1, 0.5f, 0.08f, 16));
     if (name == "tube_curved") return WithLighter(CurvedTube(1, 90), CurvedTube(1, 90, 0.5f, 0.08f, 16, 12));

@@ -33,7 +33,9 @@ struct RenderQuality {
     // What a window drawn in software draws.
     static RenderQuality Software() {
         RenderQuality q;
-        q.maxPixels = 600 * 1300;
+        // Half the width and height of a 1080 x 2340 phone: an even scale up, and a quarter of the
+        // pixels a CPU shades.
+        q.maxPixels = 540 * 1170;
         q.shadowMapSize = 1024;
         q.lighterMeshes = true;
         q.oneGlassPass = true;

@@ -137,13 +137,18 @@ void Renderer::Render() {
     if (!_window || !_window->IsOpen()) return;
     if (!EnsureGpu()) return;
     const glm::ivec2 size = _window->DrawableSize();
+    _passTimes = {};
+    _passCpu = {};
+    PassClock clock(_settings.timePasses ? &_passTimes : nullptr, &_passCpu);
     BuildFrame(size.x, size.y, _window->SoftwareGl() ? _settings.softwareWindow : RenderQuality{});
-    _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, false);
+    _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, false, clock);
     GlOverlay* overlay = GlOverlay::Installed();
     if (_settings.drawDevGui && overlay)
         _stats.devGuiDraws = overlay->Draw(_window->Id(), _window->IsGles(), size.x, size.y,
                                            _engine.GetClocks().unscaledDelta);
+    clock.Charge(&PassTimes::overlay);
     _window->Present();
+    clock.Charge(&PassTimes::present);
 }
 
 std::optional<RgbaImage> Renderer::RenderFrameToImage(int width, int height, const RenderQuality& quality) {
@@ -153,7 +158,8 @@ std::optional<RgbaImage> Renderer::RenderFrameToImage(int width, int height, con
         height = Screen::Height();
     }
     BuildFrame(width, height, quality);
-    _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, true);
+    PassClock untimed(nullptr);
+    _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, true, untimed);
     GlOverlay* overlay = GlOverlay::Installed();
     if (_settings.drawDevGui && overlay)
         _stats.devGuiDraws = overlay->Draw(_impl->glWindow, _impl->ContextWindow(_window)->IsGles(), width,
@@ -177,7 +183,8 @@ std::optional<RgbaImage> Renderer::RenderCameraToImage(Camera& camera, int width
     req.cullingMask = options.cullingMask;
     req.canvas = options.drawCanvas ? CanvasList() : nullptr;
     _impl->builder.Build(_engine, _settings, req, _impl->frame);
-    _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, true);
+    PassClock untimed(nullptr);
+    _stats.drawCalls = _impl->gl.Draw(_impl->frame, _settings, true, untimed);
     return _impl->gl.ReadOffscreen(width, height);
 }
 

@@ -38,6 +38,25 @@ struct RenderStats {
     int devGuiDraws = 0;
 };
 
+// Where one frame's time went, in milliseconds, when RenderSettings::timePasses is on: the GPU is
+// waited for after each part, so each figure is that part alone (and the frame a little slower).
+struct PassTimes {
+    double build = 0;        // planning the frame on the CPU
+    double shadow = 0;       // the shadow map
+    double background = 0;   // clears and gradient backgrounds
+    double opaque = 0;       // the board and the marbles
+    double transparent = 0;  // glass and other see-through meshes
+    double dynamic = 0;      // trails and particles
+    double canvas = 0;       // the UI
+    double upscale = 0;      // a frame drawn smaller, scaled up into the window
+    double overlay = 0;      // developer overlays
+    double present = 0;      // the swap
+    double Total() const {
+        return build + shadow + background + opaque + transparent + dynamic + canvas + upscale + overlay +
+               present;
+    }
+};
+
 struct RenderSettings {
     bool shadows = true;
     int shadowMapSize = 2048;
@@ -46,6 +65,8 @@ struct RenderSettings {
     bool drawDevGui = true;  // development builds only, in any case
     // What a window drawn in software draws instead of the full look (RenderQuality{} draws it all).
     RenderQuality softwareWindow = RenderQuality::Software();
+    // Benchmarks: wait for the GPU after each part of a window's frame and time it (LastPassTimes).
+    bool timePasses = false;
 };
 
 // Overrides for one off-screen render of a camera (captures).
@@ -90,6 +111,10 @@ class Renderer : public EngineModule {
     // stats say what a render would draw at that quality.
     const RenderStats& BuildFrame(int width = 0, int height = 0, const RenderQuality& quality = {});
     const RenderStats& LastStats() const { return _stats; }
+    // The parts of the last window frame, when Settings().timePasses was on (zeros otherwise).
+    const PassTimes& LastPassTimes() const { return _passTimes; }
+    // The same parts in CPU time of every thread of the process (a software GL's threads included).
+    const PassTimes& LastPassCpuTimes() const { return _passCpu; }
     RenderSettings& Settings() { return _settings; }
 
     // The renderer of the running engine (Engine::Current()), created on demand; nullptr without one.
@@ -102,6 +127,8 @@ class Renderer : public EngineModule {
     const CanvasDrawList* _canvasSource = nullptr;
     RenderSettings _settings;
     RenderStats _stats;
+    PassTimes _passTimes;
+    PassTimes _passCpu;
     std::unique_ptr<Impl> _impl;
 };
 

@@ -203,6 +203,56 @@ TEST_F(TriggerTest, LayerMatrixSilencesZones) {
     EXPECT_EQ(Count("zone:Enter:M"), 1u);
 }
 
+// A layer changed while the pair is reporting takes effect from the next step.
+TEST_F(TriggerTest, LayerChangedInPlaySilencesTheZoneFromTheNextStep) {
+    SceneObject& zone = Zone("Zone", {0, 0, 0}, {2, 2, 2});
+    SceneObject& m = Marble("M", {0, 0, 0});
+    Body(m).SetKinematic(true);
+    World().SetLayerCollision(0, 4, false);
+    Watch(zone, "zone");
+    Frames(3);
+    ASSERT_EQ(Count("zone:Enter:M"), 1u);
+    m.SetLayer(4);
+    Frames(1);
+    EXPECT_EQ(Count("zone:Exit:M"), 1u);
+    const std::size_t stays = Count("zone:Stay:M");
+    Frames(3);
+    EXPECT_EQ(Count("zone:Stay:M"), stays);
+}
+
+// The engine calls only the physics hooks a class overrides; one inherited from a base that keeps
+// it private, or overridden two classes down, must still arrive.
+class PrivateStay : public Component {
+    MW_COMPONENT(PrivateStay, Component)
+  public:
+    int stays = 0;
+
+  private:
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+class BelowPrivateStay : public PrivateStay {
+    MW_COMPONENT(BelowPrivateStay, PrivateStay)
+};
+class EnterOnly : public Component {
+    MW_COMPONENT(EnterOnly, Component)
+  public:
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+class BelowEnterOnly : public EnterOnly {
+    MW_COMPONENT(BelowEnterOnly, EnterOnly)
+};
+
+TEST_F(TriggerTest, InheritedHooksStillArrive) {
+    SceneObject& zone = Zone("Zone", {0, 0, 0}, {2, 2, 2});
+    auto& below = zone.AddComponent<BelowPrivateStay>();
+    auto& enter = zone.AddComponent<BelowEnterOnly>();
+    Body(Marble("M", {0, 0, 0})).SetKinematic(true);
+    Frames(4);
+    EXPECT_EQ(enter.enters, 1);
+    EXPECT_GE(below.stays, 2);
+}
+
 // Hooks may destroy what they are told about, as a stop does with a coin marble: later calls of the
 // same step must not reach the freed collider.
 class DestroysWhatEnters : public Component {
@@ -216,7 +266,7 @@ TEST_F(TriggerTest, HookDestroyingTheOtherObjectIsSafe) {
     zone.AddComponent<DestroysWhatEnters>();
     Watch(zone, "zone");
     for (int i = 0; i < 3; ++i) {
-        SceneObject& m = Marble("M" + std::to_string(i), {0.5f * i - 0.5f, 0, 0}, 0.2f);
+        SceneObject& m = Marble("M" + std::to_string(i), {0.5f * static_cast<float>(i) - 0.5f, 0, 0}, 0.2f);
         Body(m).SetKinematic(true);
     }
     Frames(3);

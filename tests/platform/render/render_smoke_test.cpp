@@ -120,6 +120,41 @@ TEST_F(RenderSmokeTest, CanvasIsDrawnOverTheSceneFromTheBottomLeft) {
     EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {1, 0.5f, 0.5f, 1}, 0.05f));
 }
 
+// A picture that lives in a file is decoded for its upload only: once while it stays in use, and
+// again after it was left undrawn long enough to leave the driver.
+TEST_F(RenderSmokeTest, APictureFromAFileIsDecodedOnceWhileDrawnAndAgainAfterAPause) {
+    int decodes = 0;
+    auto tex = std::make_shared<CanvasTexture>();
+    tex->width = 1;
+    tex->height = 1;
+    tex->decode = [&decodes] {
+        ++decodes;
+        return std::vector<std::uint8_t>{0, 255, 0, 255};
+    };
+    CanvasDrawList with;
+    CanvasCommand textured;
+    textured.center = {45, 97};
+    textured.size = {20, 20};
+    textured.texture = tex;
+    with.commands.push_back(textured);
+    const CanvasDrawList without;
+    renderer->SubmitCanvas(with);
+    for (int i = 0; i < 3; ++i) {
+        auto img = renderer->RenderFrameToImage();
+        ASSERT_TRUE(img);
+        EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {0, 1, 0, 1}));
+    }
+    EXPECT_EQ(decodes, 1);
+    EXPECT_TRUE(tex->pixels.empty());
+    renderer->SubmitCanvas(without);
+    for (int i = 0; i < 730; ++i) renderer->RenderFrameToImage(4, 4);
+    renderer->SubmitCanvas(with);
+    auto img = renderer->RenderFrameToImage();
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {0, 1, 0, 1}));
+    EXPECT_EQ(decodes, 2);
+}
+
 // A frame drawn smaller than its target is scaled up to fill all of it, the canvas where it belongs.
 TEST_F(RenderSmokeTest, AFrameDrawnSmallerFillsItsTarget) {
     CanvasDrawList list;
@@ -176,6 +211,46 @@ TEST_F(RenderSmokeTest, LitGlossyGlassTrailsAndParticlesAllDraw) {
     for (int y = 0; y < img->height; y += 3)
         for (int x = 0; x < img->width; x += 3) lit += !Near(img->Pixel(x, y), bg, 0.1f);
     EXPECT_GT(lit, 50);
+}
+
+// The software look draws each shading with a program of its own and the gradient behind the
+// meshes: every shading still shows over the gradient in nearly the colours of the full look, and
+// the gradient still fills what the meshes leave.
+TEST_F(RenderSmokeTest, TheLightLookDrawsEveryShadingNearTheFullLook) {
+    camera->ClearMode = CameraClear::Gradient;
+    camera->BackgroundTop = {0.9f, 0.2f, 0.2f, 1};
+    camera->BackgroundBottom = {0.2f, 0.9f, 0.2f, 1};
+    engine->ActiveScene()->Find("Quad")->SetActive(false);
+    engine->CreateObject("Sun").AddComponent<Light>().GetTransform().SetEulerAngles({50, 30, 0});
+    const Shading looks[] = {Shading::Lit, Shading::Glossy, Shading::Glass, Shading::Unlit};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& o = engine->CreateObject("Ball" + std::to_string(i));
+        o.GetTransform().SetPosition({0, 3.6f - 2.4f * static_cast<float>(i), 0});
+        o.GetTransform().SetLocalScale(glm::vec3(1.8f));
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.SetMesh("sphere");
+        auto m =
+            std::make_shared<Material>(Color{0.2f, 0.4f, 1, looks[i] == Shading::Glass ? 0.5f : 1}, looks[i]);
+        if (i == 1) m->Pattern = SurfacePattern::Dots;
+        r.SetMaterial(0, m);
+    }
+    Step();
+    auto full = renderer->RenderFrameToImage(90, 195);
+    auto light = renderer->RenderFrameToImage(90, 195, RenderQuality::Software());
+    ASSERT_TRUE(full && light);
+    const Color top = light->PixelFromBottom(2, 193), bottom = light->PixelFromBottom(2, 1);
+    EXPECT_TRUE(Near(top, full->PixelFromBottom(2, 193)));
+    EXPECT_TRUE(Near(bottom, full->PixelFromBottom(2, 1)));
+    EXPECT_FALSE(Near(top, bottom, 0.3f));
+    // Ten world units from a 60 degree camera the screen's half height is 5.77 units.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(static_cast<int>(looks[i]));
+        const int y = 97 + static_cast<int>(std::lround((3.6 - 2.4 * i) / 5.77 * 97.5));
+        const Color a = full->PixelFromBottom(45, y), b = light->PixelFromBottom(45, y);
+        EXPECT_TRUE(Near(a, b, 0.2f));
+        // The ball, not the gradient behind it.
+        EXPECT_FALSE(Near(b, light->PixelFromBottom(2, y), 0.1f));
+    }
 }
 
 TEST_F(RenderSmokeTest, DevelopmentOverlaysDrawOverTheFrame) {

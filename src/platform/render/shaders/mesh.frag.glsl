@@ -1,13 +1,20 @@
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vEmission;
-in vec4 vParams;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in vec4 vParams;
 in vec4 vShadow;
 in vec3 vLocal;
 layout(location = 0) out vec4 oColor;
+// SHADING, PATTERN and LIGHT_LOOK are set in the source of the programs a GL drawn by the CPU uses,
+// one program a shading and pattern: such a GL runs every branch of a shader for every pixel, so
+// what a look does not use must be compiled out, not skipped. Elsewhere they come from uniforms and
+// the instance.
+#ifndef SHADING
 uniform int uShading;
+#define SHADING uShading
+#endif
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform int uHasShadow;
@@ -15,7 +22,13 @@ uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 // 1 where the GL is drawn by the CPU: one shadow tap, no studio window, and matte surfaces without
 // the highlights they barely show.
+#ifndef PATTERN
+#define PATTERN vParams.w
+#endif
+#ifndef LIGHT_LOOK
 uniform int uLightLook;
+#define LIGHT_LOOK uLightLook
+#endif
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir[2];
 uniform vec3 uLightColor[2];
@@ -29,7 +42,7 @@ float ShadowFactor() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     // One linear-filtered tap already blends four texels: enough where every tap costs CPU time.
-    if (uLightLook == 1) return mix(1.0 - uShadowStrength, 1.0, texture(uShadowMap, vec3(p.xy, p.z - 0.002)));
+    if (LIGHT_LOOK == 1) return mix(1.0 - uShadowStrength, 1.0, texture(uShadowMap, vec3(p.xy, p.z - 0.002)));
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
@@ -39,7 +52,7 @@ float ShadowFactor() {
 
 vec3 Environment(vec3 dir) {
     vec3 c = mix(uEnvBottom, uEnvTop, smoothstep(-0.6, 0.8, dir.y));
-    if (uLightLook == 1) return c;
+    if (LIGHT_LOOK == 1) return c;
     // A soft studio window, so glossy surfaces always catch a highlight.
     c += vec3(0.55) * pow(max(dot(dir, normalize(vec3(-0.45, 0.65, -0.6))), 0.0), 20.0);
     return c;
@@ -74,12 +87,12 @@ float FlatDotsMark(vec3 p) {
 
 void main() {
     vec4 base = vColor * texture(uTexture, vUv);
-    if (vParams.w > 1.5) {
+    if (float(PATTERN) > 1.5) {
         base.rgb = mix(base.rgb, vec3(1.0), FlatDotsMark(vLocal) * 0.92);
-    } else if (vParams.w > 0.5) {
+    } else if (float(PATTERN) > 0.5) {
         base.rgb = mix(base.rgb, vec3(1.0), DotsMark(vLocal) * 0.92);
     }
-    if (uShading == 3) {
+    if (SHADING == 3) {
         oColor = vec4(base.rgb + vEmission.rgb, base.a);
         return;
     }
@@ -96,7 +109,7 @@ void main() {
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
     float shininess = exp2(1.0 + gloss * 10.0);
-    bool matte = uLightLook == 1 && uShading == 0;
+    bool matte = LIGHT_LOOK == 1 && SHADING == 0;
     for (int i = 0; i < 2; ++i) {
         if (i >= uLightCount) break;
         vec3 L = -uLightDir[i];
@@ -115,9 +128,9 @@ void main() {
     vec3 rimLight = rim * pow(1.0 - NdotV, 2.5) * hemi;
     vec3 color;
     float alpha = base.a;
-    if (uShading == 0) {
+    if (SHADING == 0) {
         color = base.rgb * (ambient + diffuse) + specular * gloss * 0.35 + env * refl * (0.04 + 0.96 * fresnel) + rimLight;
-    } else if (uShading == 1) {
+    } else if (SHADING == 1) {
         color = base.rgb * (ambient * 0.9 + diffuse * 0.85) + specular * (0.3 + gloss) +
                 env * max(refl, 0.15) * (0.1 + 0.9 * fresnel) + rimLight;
     } else {

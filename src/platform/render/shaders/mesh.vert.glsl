@@ -14,16 +14,21 @@ uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vEmission;
-out vec4 vParams;
+// The instance's own values, the same at every vertex: flat, so that no pixel interpolates them.
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out vec4 vParams;
 out vec4 vShadow;
 out vec3 vLocal;
 void main() {
     vLocal = aPosition;
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
+    // The inverse transpose up to its determinant's size (the columns' cross products), which the
+    // normalize takes out: cheaper than an inverse, and paid for every vertex of every frame.
+    mat3 m = mat3(model);
+    mat3 cofactors = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = normalize(cofactors * aNormal) * sign(dot(m[0], cofactors[0]));
     vWorld = world.xyz;
     vUv = aUv;
     vColor = iColor;
