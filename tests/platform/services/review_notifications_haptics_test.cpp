@@ -57,7 +57,8 @@ TEST(SimulatedNotifications, RemindersAreKeptInTheDataFolderAndInitializeCancels
     {
         SimulatedNotifications n(f.scheduler, &recorder, data.Path());
         n.Initialize();
-        EXPECT_FALSE(std::filesystem::exists(data.Path() / "reminders.json")) << "a first start cancels nothing";
+        EXPECT_FALSE(std::filesystem::exists(data.Path() / "reminders.json"))
+            << "a first start cancels nothing";
         const int id =
             n.Schedule({"Relax with a juicy game!", "New levels are waiting for you with new surprises!",
                         "icon_0", "", "", 300});
