@@ -110,27 +110,28 @@ def elbow_right(name, x, top, corner_y, end, left_gaps=()):
 
 @level
 def level_21():
-    # Blues turn into the pocket only once the slope's second stop is filled.
-    x, corner = -3.0, -2.5
+    # Marbles turn into the pocket only once the slope's second stop is filled, and the pocket takes
+    # a blue before its yellow.
+    x, corner = -2.6, -2.5
     end = (4.6, -7.2)
     pocket = K.Shaft("Pocket", x, 1.85, corner)
-    pocket.branch("Pocket", -1, -2.2, 50, 3.0, ["Blue"], switch={"only": "Blue", "if_active": "SlopeStop1", "y": -1.2})
+    pocket.branch("Pocket", -1, -2.2, 50, 4.4, ["Blue", "Yellow"], switch={"if_active": "SlopeStop1", "y": -1.2})
     path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
     slope = K.chain(["Yellow", "Blue"], (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1]), d, "SlopeStop")
-    return [K.frame(), *top(x, ("Yellow", "Blue")), *path, *pocket.out, *slope, K.solution("Y1.0 B2.6 B4.2")]
+    return [K.frame(), *top(x, ("Yellow", "Blue")), *path, *pocket.out, *slope, K.solution("Y1.0 B2.6 B4.2 Y5.8")]
 
 
 @level
 def level_22():
     # The yellow pit both lays the bridge and wakes the blue waiting at the top of the far tube.
     s = K.Shaft("Main", 3.2, 1.85, -10.25)
-    s.branch("Long", -1, -7.2, 30, 6.0, ["Yellow", "Blue"], bridge_pit="Pit")
+    s.branch("Long", -1, -7.2, 30, 7.0, ["Yellow", "Blue", "Yellow"], bridge_pit="Pit")
     side = K.Shaft("Side", -5.4, 4.4, -4.25)
     return [K.frame(), *top(3.2), *s.entries(), *side.entries(),
             K.resting("Blue", (-5.4, 3.2), "Waiting", wait_for_push=True),
             K.pusher("Yellow", (3.2, -9.15), "Pit", "Waiting", force=(0, -2, 0), bridge="LongBridge"),
             K.stop("Blue", (-5.4, -3.15), "SideStop"),
-            K.solution("Y1.0 Y2.8 B4.4")]
+            K.solution("Y1.0 Y2.8 B4.4 Y6.0")]
 
 
 @level
@@ -183,12 +184,15 @@ def level_24():
 
 @level
 def level_25():
-    # Whatever comes first turns left; after that blues turn right and yellows fall to the pit.
-    s = K.Shaft("Main", -0.5, 1.85, -10.25)
-    s.branch("Right", 1, -3.0, 50, 3.4, ["Blue"], switch={"only": "Blue", "if_active": "LeftStop0", "y": -2.0})
+    # Whatever comes first turns left; after that blues turn right until the pit has its yellow, and
+    # then they fall on top of it.
+    s = K.Shaft("Main", -0.5, 1.85, -11.25)
+    s.branch("Right", 1, -3.0, 50, 3.4, ["Blue"],
+             switch={"only": "Blue", "if_active": "LeftStop0", "if_unactive": "Pit0", "y": -2.0})
     s.branch("Left", -1, -7.6, 50, 3.4, ["Yellow"], switch={"if_unactive": "LeftStop0", "y": -6.6})
-    return [K.frame(), *top(-0.5, ("Yellow", "Blue")), *s.entries(), K.stop("Yellow", (-0.5, -9.15), "Pit"),
-            K.solution("Y1.0 B2.6 Y4.2")]
+    return [K.frame(), *top(-0.5, ("Yellow", "Blue")), *s.entries(),
+            *K.chain(["Yellow", "Blue"], (-0.5, -10.15), (0, -1), "Pit"),
+            K.solution("Y1.0 B2.6 Y4.2 B5.8")]
 
 
 @level

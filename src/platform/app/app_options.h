@@ -25,6 +25,9 @@ struct AppOptions {
     // and none was given).
     std::map<std::string, std::string, std::less<>> gameValues;
     double frameDelta = 1.0 / 60.0;  // virtual frame time of headless runs
+    // Windowed: log the clock and resident memory at the first frame presented and at the run's end
+    // (tools/bench/startup_bench reads them).
+    bool reportStartup = false;
 };
 
 // The longest run the command line may ask for: the int range of frames (over a year at 60 a second).

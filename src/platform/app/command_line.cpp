@@ -35,6 +35,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out, cons
     app.add_option("--script", out.script,
                    "Automation script: one JSON command a line (FILE, or - for stdin)");
     app.add_option("--screenshot", out.screenshot, "Write the last frame to this PNG file");
+    app.add_flag("--report-startup", out.reportStartup,
+                 "Windowed: log when the first frame was presented and the resident memory then and at "
+                 "the end (for the start-up benchmark)");
     std::vector<std::string> remote;
     app.add_option("--remote", remote, "Override a remote configuration value: KEY=VALUE")->take_all();
     std::deque<bool> given(game.flags.size(), false);  // stable addresses for CLI11

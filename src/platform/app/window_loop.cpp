@@ -6,9 +6,11 @@
 
 #include "platform/app/app_focus.h"
 #include "platform/app/frame_composer.h"
+#include "platform/app/process_figures.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/gl/gl_api.h"
 #include "platform/input/input.h"
 #include "platform/render/capture.h"
 #include "platform/render/renderer.h"
@@ -51,7 +53,6 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
     renderer.AttachWindow(&window);
     engine.GetModule<FrameComposer>();  // the canvas and service screens the renderer draws
     engine.SetRendering(true);
-    engine.GetModule<Audio>().OpenDevice();
 
     FramePacer pacer;
     long frames = 0;
@@ -76,10 +77,21 @@ bool RunWindowed(Engine& engine, const AppOptions& options) {
         if (engine.Suspended()) continue;
         engine.Tick(dt);
         ++frames;
+        if (frames == 1) {
+            if (options.reportStartup) {
+                // Presented means drawn: a software GL may still be rasterising when the swap returns.
+                glFinish();
+                Log::Info("Startup : first frame presented: " + ProcessFigures());
+            }
+            // Opening a sound device can take a tenth of a second (a sound server answering, or not);
+            // the first frame is on screen meanwhile, and what was asked to play before is picked up.
+            engine.GetModule<Audio>().OpenDevice();
+        }
         elapsed += dt;
         if ((options.frames && frames >= *options.frames) || (options.seconds && elapsed >= *options.seconds))
             break;
     }
+    if (options.reportStartup) Log::Info("Startup : run ends: " + ProcessFigures());
     if (!options.screenshot.empty()) TakeScreenshot(engine, options.screenshot);
     engine.SetRendering(false);
     renderer.AttachWindow(nullptr);

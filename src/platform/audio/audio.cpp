@@ -18,6 +18,7 @@ bool Audio::OpenDevice() {
     _device = MixerDevice::Open(_engine.Assets().Root() / "audio");
     if (!_device) return false;
     if (!_music.empty() && _musicEnabled) _device->PlayMusic(_music, 1.0f);
+    if (_paused) _device->Pause(true);
     return true;
 }
 
@@ -84,6 +85,7 @@ void Audio::SetMusicEnabled(bool enabled) {
 }
 
 void Audio::SetPaused(bool paused) {
+    _paused = paused;
     if (_device) _device->Pause(paused);
 }
 

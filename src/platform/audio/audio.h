@@ -35,8 +35,9 @@ class Audio final : public EngineModule {
     explicit Audio(Engine& engine);
     ~Audio() override;
 
-    // Opens the default output device and loads what is under <assets>/audio. False, with one
-    // information line, when no device can be opened. Call once, from the windowed loop.
+    // Opens the default output device; sounds under <assets>/audio are read on first use. Music
+    // asked for and a pause made before it are applied. False, with one information line, when no
+    // device can be opened. Call once, from the windowed loop (after its first frame).
     bool OpenDevice();
     bool DeviceOpen() const { return _device != nullptr; }
 
@@ -86,6 +87,7 @@ class Audio final : public EngineModule {
     float _recordedLoopVolume = 0;
     bool _effectsEnabled = true;
     bool _musicEnabled = true;
+    bool _paused = false;
 };
 
 }  // namespace mw

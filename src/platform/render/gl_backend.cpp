@@ -78,7 +78,13 @@ struct GpuTexture {
     GLuint id = 0;
     std::uint64_t version = 0;
     std::weak_ptr<const CanvasTexture> source;
+    std::uint64_t lastDrawn = 0;  // the backend's frame count
+    bool decoded = false;         // its pixels come from `decode`, so it can be uploaded again later
 };
+
+// A picture read from a file and not drawn for this many frames leaves the driver; drawing it again
+// decodes it again. What stays uploaded is what the screens show, not every picture a scene holds.
+constexpr std::uint64_t kIdlePictureFrames = 600;
 
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -424,6 +430,7 @@ GLuint GlBackend::Impl::MaterialTexture(int key) {
 GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame) {
     if (!tex) return whiteTexture;
     GpuTexture& gt = canvasTextures[tex];
+    gt.lastDrawn = this->frame;
     if (gt.id && gt.version == tex->version) return gt.id;
     for (const auto& keep : frame.canvasTextures)
         if (keep.get() == tex) gt.source = keep;
@@ -433,17 +440,24 @@ GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameDa
     const int ch = tex->channels == 1 ? 1 : 4;
     const std::size_t row = static_cast<std::size_t>(tex->width) * ch;
     const std::size_t need = row * static_cast<std::size_t>(tex->height);
+    std::vector<std::uint8_t> decoded;
+    gt.decoded = tex->pixels.empty() && tex->decode;
+    if (gt.decoded) decoded = tex->decode();
+    const std::vector<std::uint8_t>& given = gt.decoded ? decoded : tex->pixels;
     // Canvas textures keep their rows as they come (first row at v = 0): the canvas's uv rectangles
-    // are in image space.
-    pixelScratch.assign(need, 0);
-    std::copy_n(tex->pixels.data(), std::min(need, tex->pixels.size()), pixelScratch.data());
+    // are in image space. A short buffer is padded with transparent pixels.
+    const std::uint8_t* pixels = given.data();
+    if (given.size() < need) {
+        pixelScratch.assign(need, 0);
+        std::copy_n(given.data(), given.size(), pixelScratch.data());
+        pixels = pixelScratch.data();
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (ch == 1)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width, tex->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     pixelScratch.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->width, tex->height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixelScratch.data());
+                     pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -506,7 +520,8 @@ void GlBackend::Impl::Sweep() {
         }
     }
     for (auto it = canvasTextures.begin(); it != canvasTextures.end();) {
-        if (it->second.source.expired()) {
+        const GpuTexture& t = it->second;
+        if (t.source.expired() || (t.decoded && frame - t.lastDrawn > kIdlePictureFrames)) {
             glDeleteTextures(1, &it->second.id);
             it = canvasTextures.erase(it);
         } else {

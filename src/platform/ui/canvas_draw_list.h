@@ -4,6 +4,7 @@
 // after the 3D scene and before developer overlays. Simulated service screens (ads, dialogs) append
 // to the same list after the canvas.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,12 +16,17 @@
 namespace mw {
 
 // CPU-side pixels the renderer uploads once per `version` change (font atlases, sprites), first row
-// at the top of the picture.
+// at the top of the picture. Pictures read from files hold no pixels: `decode` gives them for each
+// upload, and they are dropped once uploaded (the driver keeps its own copy), so a picture costs
+// memory only once drawn, and a headless run never decodes one.
 struct CanvasTexture {
     int width = 0;
     int height = 0;
     int channels = 4;  // 1 (alpha only, e.g. glyph atlas) or 4 (RGBA8)
     std::vector<std::uint8_t> pixels;
+    // Used when `pixels` is empty: width x height x channels bytes, or none when the source cannot
+    // be read any more (the picture is then drawn transparent).
+    std::function<std::vector<std::uint8_t>()> decode;
     std::uint64_t version = 1;
 };
 

@@ -23,46 +23,49 @@ std::map<std::string, std::weak_ptr<const Sprite>, std::less<>>& Cache() {
 }
 
 // The pictures loaded last, newest at the back, held so that the next scene's load finds them
-// decoded.
-struct Kept {
-    std::list<std::shared_ptr<const Sprite>> sprites;
-    std::size_t bytes = 0;
-};
-Kept& KeptSprites() {
-    static Kept kept;
+// (and, while the renderer keeps them, uploaded).
+std::list<std::shared_ptr<const Sprite>>& KeptSprites() {
+    static std::list<std::shared_ptr<const Sprite>> kept;
     return kept;
 }
 
-std::size_t BytesOf(const Sprite& s) {
-    return s.Texture() ? s.Texture()->pixels.size() : 0;
-}
-
 void Keep(const std::shared_ptr<const Sprite>& sprite) {
-    Kept& kept = KeptSprites();
-    for (auto it = kept.sprites.begin(); it != kept.sprites.end(); ++it)
+    auto& kept = KeptSprites();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
         if (*it == sprite) {
-            kept.sprites.splice(kept.sprites.end(), kept.sprites, it);
+            kept.splice(kept.end(), kept, it);
             return;
         }
-    const std::size_t bytes = BytesOf(*sprite);
-    if (bytes > Sprite::kKeptBytes) return;
-    kept.sprites.push_back(sprite);
-    kept.bytes += bytes;
-    while (kept.bytes > Sprite::kKeptBytes && !kept.sprites.empty()) {
-        kept.bytes -= BytesOf(*kept.sprites.front());
-        kept.sprites.pop_front();
+    kept.push_back(sprite);
+    if (kept.size() > Sprite::kKeptPictures) kept.pop_front();
+}
+
+// The picture's pixels, read again from its file; none (with an error line) when the file no longer
+// holds a picture of the size its header gave at load.
+std::vector<std::uint8_t> Decode(const std::string& file, const std::string& resourcePath, int width,
+                                 int height) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        Log::Error("Sprite : cannot decode \"" + resourcePath + "\": " + stbi_failure_reason());
+        return {};
     }
+    std::vector<std::uint8_t> pixels;
+    if (w == width && h == height)
+        pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    else
+        Log::Error("Sprite : \"" + resourcePath + "\" changed size since it was loaded");
+    stbi_image_free(data);
+    return pixels;
 }
 }  // namespace
 
 void Sprite::ReleaseKept() {
-    Kept& kept = KeptSprites();
-    kept.sprites.clear();
-    kept.bytes = 0;
+    KeptSprites().clear();
 }
 
-std::size_t Sprite::KeptBytes() {
-    return KeptSprites().bytes;
+std::size_t Sprite::KeptCount() {
+    return KeptSprites().size();
 }
 
 std::shared_ptr<const Sprite> Sprite::Load(std::string_view resourcePath) {
@@ -71,7 +74,7 @@ std::shared_ptr<const Sprite> Sprite::Load(std::string_view resourcePath) {
         Log::Error("Sprite : cannot load \"" + std::string(resourcePath) + "\": no such resource");
         return nullptr;
     }
-    const std::string key = file->string();
+    std::string key = file->string();
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end())
         if (auto s = it->second.lock()) {
@@ -79,8 +82,7 @@ std::shared_ptr<const Sprite> Sprite::Load(std::string_view resourcePath) {
             return s;
         }
     int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load(file->string().c_str(), &w, &h, &n, 4);
-    if (!data) {
+    if (!stbi_info(key.c_str(), &w, &h, &n)) {
         Log::Error("Sprite : cannot load \"" + std::string(resourcePath) + "\": " + stbi_failure_reason());
         return nullptr;
     }
@@ -88,13 +90,12 @@ std::shared_ptr<const Sprite> Sprite::Load(std::string_view resourcePath) {
     tex->width = w;
     tex->height = h;
     tex->channels = 4;
-    tex->pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(data);
+    tex->decode = [key, path = std::string(resourcePath), w, h] { return Decode(key, path, w, h); };
 
     auto sprite = std::make_shared<Sprite>();
     sprite->_texture = std::move(tex);
     sprite->_path = std::string(resourcePath);
-    cache[key] = sprite;
+    cache[std::move(key)] = sprite;
     Keep(sprite);
     return sprite;
 }

@@ -120,6 +120,41 @@ TEST_F(RenderSmokeTest, CanvasIsDrawnOverTheSceneFromTheBottomLeft) {
     EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {1, 0.5f, 0.5f, 1}, 0.05f));
 }
 
+// A picture that lives in a file is decoded for its upload only: once while it stays in use, and
+// again after it was left undrawn long enough to leave the driver.
+TEST_F(RenderSmokeTest, APictureFromAFileIsDecodedOnceWhileDrawnAndAgainAfterAPause) {
+    int decodes = 0;
+    auto tex = std::make_shared<CanvasTexture>();
+    tex->width = 1;
+    tex->height = 1;
+    tex->decode = [&decodes] {
+        ++decodes;
+        return std::vector<std::uint8_t>{0, 255, 0, 255};
+    };
+    CanvasDrawList with;
+    CanvasCommand textured;
+    textured.center = {45, 97};
+    textured.size = {20, 20};
+    textured.texture = tex;
+    with.commands.push_back(textured);
+    const CanvasDrawList without;
+    renderer->SubmitCanvas(with);
+    for (int i = 0; i < 3; ++i) {
+        auto img = renderer->RenderFrameToImage();
+        ASSERT_TRUE(img);
+        EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {0, 1, 0, 1}));
+    }
+    EXPECT_EQ(decodes, 1);
+    EXPECT_TRUE(tex->pixels.empty());
+    renderer->SubmitCanvas(without);
+    for (int i = 0; i < 730; ++i) renderer->RenderFrameToImage(4, 4);
+    renderer->SubmitCanvas(with);
+    auto img = renderer->RenderFrameToImage();
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(Near(img->PixelFromBottom(45, 97), {0, 1, 0, 1}));
+    EXPECT_EQ(decodes, 2);
+}
+
 // A frame drawn smaller than its target is scaled up to fill all of it, the canvas where it belongs.
 TEST_F(RenderSmokeTest, AFrameDrawnSmallerFillsItsTarget) {
     CanvasDrawList list;
