@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
@@ -31,6 +32,14 @@ Engine::Engine(std::string assetRoot)
     for (auto& snapshot : _querySnapshots) snapshot.reserve(kQueryMatches);
     _queryMerge.reserve(kQueryMatches);
     _walkStack.reserve(kQueryMatches);
+    // A frame's ends and first activations (an effect copy returned, a marble ended) fit as well.
+    constexpr std::size_t kPerFrame = 64;
+    _destroyQueue.reserve(kPerFrame);
+    _componentDestroyQueue.reserve(kPerFrame);
+    _flushObjects.reserve(kPerFrame);
+    _flushComponents.reserve(kPerFrame);
+    _delayedDestroys.reserve(kPerFrame);
+    _pendingStart.reserve(kPerFrame);
 }
 
 Engine::~Engine() {
@@ -275,9 +284,8 @@ void Engine::NotifyHierarchyChanged(Transform& t) {
     ForEachModule([&](EngineModule& m) { m.HierarchyChanged(t); });
 }
 
-void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),
-                           const std::function<void(Component*)>& fn) const {
-    QueryCache& cache = _queryCache[query];
+Engine::QueryCache& Engine::MatchingBuckets(const std::type_info& query, bool (*matches)(Component*)) const {
+    QueryCache& cache = _queryCache[&query];
     for (; cache.seen < _bucketList.size(); ++cache.seen) cache.undecided.push_back(cache.seen);
     for (std::size_t i = 0; i < cache.undecided.size();) {
         const Bucket* bucket = _bucketList[cache.undecided[i]];
@@ -289,7 +297,33 @@ void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),
         cache.undecided[i] = cache.undecided.back();
         cache.undecided.pop_back();
     }
-    auto usable = [](Component* c) { return c && !c->_destroying && c->_owner->_activeInHierarchy; };
+    return cache;
+}
+
+namespace {
+bool Usable(const Component* c) {
+    return c && !c->IsBeingDestroyed() && c->Owner().ActiveInHierarchy();
+}
+}  // namespace
+
+Component* Engine::FirstMatching(const std::type_info& query, bool (*matches)(Component*)) const {
+    const QueryCache& cache = MatchingBuckets(query, matches);
+    // Each bucket is in creation order: its first usable member is its earliest.
+    Component* first = nullptr;
+    for (const Bucket* b : cache.buckets) {
+        for (Component* c : b->items) {
+            if (!Usable(c)) continue;
+            if (!first || c->_creationIndex < first->_creationIndex) first = c;
+            break;
+        }
+    }
+    return first;
+}
+
+void Engine::VisitMatching(const std::type_info& query, bool (*matches)(Component*),
+                           const std::function<void(Component*)>& fn) const {
+    const QueryCache& cache = MatchingBuckets(query, matches);
+    auto usable = [](Component* c) { return Usable(c); };
     if (_queryDepth == _querySnapshots.size()) _querySnapshots.emplace_back();
     // Copy the matches first: fn may create or destroy components of the same type.
     std::vector<Ref<Component>>& snapshot = _querySnapshots[_queryDepth];
@@ -441,19 +475,27 @@ void Engine::FreeObject(SceneObject& o) {
 }
 
 void Engine::FlushDestroyed() {
-    // OnDestroyed may destroy more: loop until both queues are empty.
+    // OnDestroyed may destroy more: loop until both queues are empty. Each queue is walked from a
+    // buffer it is swapped with, kept across frames so that a frame ending objects allocates
+    // nothing (a nested flush has its own).
+    std::vector<Ref<Component>> nestedComps;
+    std::vector<Ref<SceneObject>> nestedObjs;
+    const bool nested = std::exchange(_flushing, true);
+    std::vector<Ref<Component>>& comps = nested ? nestedComps : _flushComponents;
+    std::vector<Ref<SceneObject>>& objs = nested ? nestedObjs : _flushObjects;
     while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
-        std::vector<Ref<Component>> comps;
         comps.swap(_componentDestroyQueue);
         for (auto& r : comps)
             if (Component* c = r.Get()) FreeComponent(*c);
-        std::vector<Ref<SceneObject>> objs;
+        comps.clear();
         objs.swap(_destroyQueue);
         for (auto& r : objs)
             if (SceneObject* o = r.Get()) CallDestroyedHooks(*o);
         for (auto& r : objs)
             if (SceneObject* o = r.Get()) FreeObject(*o);
+        objs.clear();
     }
+    _flushing = nested;
 }
 
 SceneObject* Engine::FindObject(std::string_view path) const {
