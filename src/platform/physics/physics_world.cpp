@@ -219,6 +219,7 @@ void PhysicsWorld::Impl::FreshWorld() {
     dispatcher.reset();
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
+    if (PhysicsWorld::SphereContacts()) physics_detail::RegisterSphereContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     if (!filter) filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
