@@ -53,14 +53,16 @@ def level_40():
 
 @level
 def level_41():
-    # Two bridges, one over the other: the pit lays the way into the low branch, whose far stop
-    # lays the way into the high one; each marble must wait for the plank before it.
+    # Two bridges, one over the other: the pit wakes the yellow in the side tube, whose landing lays
+    # the way into the low branch, and the low branch's far stop lays the way into the high one; each
+    # marble must wait for the plank before it.
     s = K.Shaft("Main", -2.6, 1.85, -10.25)
     s.branch("High", 1, -5.4, 35, 5.6, ["Yellow", "Blue"], bridge_pit="LowStop0")
-    s.branch("Low", -1, -8.2, 35, 3.2, ["Blue"], bridge_pit="Pit")
+    s.branch("Low", -1, -8.2, 35, 3.2, ["Blue"], bridge_pit="TimerStop")
     return [K.frame(), *K.top(-2.6), *K.lay_bridge(s.entries(), "LowStop0", "HighBridge"),
-            K.stop("Yellow", (-2.6, -9.15), "Pit", bridge="LowBridge"),
-            K.solution("Y1.0 B2.6 Y4.2 B5.8")]
+            *K.lay_bridge(timer_tube(5.6, 3.0, "Yellow"), "TimerStop", "LowBridge"),
+            K.pusher("Yellow", (-2.6, -9.15), "Pit", "TimerMarble", force=(0, -2, 0), delay=4.4),
+            K.solution("Y1.0 B5.0 Y6.6 B8.2")]
 
 
 @level

@@ -217,7 +217,13 @@ void PhysicsWorld::Impl::FreshWorld() {
     solver.reset();
     broadphase.reset();
     dispatcher.reset();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools are laid out (every element written) when made: its default of 4096 manifolds
+    // and pair algorithms is 3.6 MB resident. A level touches a few hundred of each at the most;
+    // past the pool Bullet takes the heap, so a busier scene still plays the same.
+    btDefaultCollisionConstructionInfo sizes;
+    sizes.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    sizes.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     if (PhysicsWorld::SphereContacts()) physics_detail::RegisterSphereContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
