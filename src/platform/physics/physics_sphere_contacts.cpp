@@ -22,7 +22,8 @@ namespace {
 class SphereCapsuleAlgorithm : public btActivatingCollisionAlgorithm {
   public:
     SphereCapsuleAlgorithm(btPersistentManifold* shared, const btCollisionAlgorithmConstructionInfo& ci,
-                           const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, bool swapped)
+                           const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                           bool swapped)
         : btActivatingCollisionAlgorithm(ci, w0, w1), _manifold(shared), _swapped(swapped) {
         if (!_manifold) {
             _manifold = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
@@ -51,7 +52,8 @@ class SphereCapsuleAlgorithm : public btActivatingCollisionAlgorithm {
         const btVector3 a = capsulePose * -half;
         const btVector3 b = capsulePose * half;
         const btVector3 ab = b - a;
-        const btScalar along = ab.length2() > SIMD_EPSILON ? (centre - a).dot(ab) / ab.length2() : btScalar(0);
+        const btScalar along =
+            ab.length2() > SIMD_EPSILON ? (centre - a).dot(ab) / ab.length2() : btScalar(0);
         const btVector3 nearest = a + ab * btClamped(along, btScalar(0), btScalar(1));
         const btVector3 apart = centre - nearest;
         const btScalar length = apart.length();

@@ -15,8 +15,8 @@ namespace {
 struct RestCase {
     const char* name;
     bool sphereContacts;
-    bool capsule;  // else a box
-    int axis;      // the capsule's axis
+    bool capsule;   // else a box
+    int axis;       // the capsule's axis
     float offsetX;  // where the marble drops, across the prop's top
     friend void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -53,20 +53,20 @@ TEST_P(SphereContacts, AMarbleRestsOnThePropOrRollsOffTheSideItLeansTo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothPaths, SphereContacts,
-    ::testing::Values(RestCase{"capsule along z, Bullet", false, true, 2, 0},
-                      RestCase{"capsule along z", true, true, 2, 0},
-                      RestCase{"capsule along z, leaning right", true, true, 2, 0.2f},
-                      RestCase{"capsule along z, leaning left", true, true, 2, -0.2f},
-                      RestCase{"capsule along x", true, true, 0, 0}, RestCase{"box, Bullet", false, false, 0, 0},
-                      RestCase{"box", true, false, 0, 0}),
-    [](const ::testing::TestParamInfo<RestCase>& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(BothPaths, SphereContacts,
+                         ::testing::Values(RestCase{"capsule along z, Bullet", false, true, 2, 0},
+                                           RestCase{"capsule along z", true, true, 2, 0},
+                                           RestCase{"capsule along z, leaning right", true, true, 2, 0.2f},
+                                           RestCase{"capsule along z, leaning left", true, true, 2, -0.2f},
+                                           RestCase{"capsule along x", true, true, 0, 0},
+                                           RestCase{"box, Bullet", false, false, 0, 0},
+                                           RestCase{"box", true, false, 0, 0}),
+                         [](const ::testing::TestParamInfo<RestCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 }  // namespace
 }  // namespace mw::test
