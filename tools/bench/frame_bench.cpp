@@ -78,12 +78,14 @@ PlayFigures Play(const std::string& scene) {
         lastBodies = bench::AllocationsUnder();
     };
     limits.playStarted = [&] {
-        // A rigid body joining the world builds its Bullet body; the step's sync rebuilds one after a
-        // constraint change and homes new colliders.
-        const int found = bench::CountUnder(
-            {"_ZN2mw12PhysicsWorld4Impl7AddBodyERNS_9RigidBodyE", "_ZN2mw12PhysicsWorld4Impl4SyncEv"});
-        if (found != 2)
-            std::fprintf(stderr, "frame_bench: the body functions were not all found (%d of 2)\n", found);
+        // A rigid body joining the world builds its Bullet body, a collider its collision object; the
+        // step's sync rebuilds a body after a constraint change and homes new colliders.
+        const int found = bench::CountUnder({"_ZN2mw12PhysicsWorld4Impl7AddBodyERNS_9RigidBodyE",
+                                             "_ZN2mw12PhysicsWorld4Impl11AddColliderERNS_8ColliderE",
+                                             "_ZN2mw12PhysicsWorld4Impl4SyncEv"});
+        if (found != 3)
+            std::fprintf(stderr, "frame_bench: the physics world's functions were not all found (%d of 3)\n",
+                         found);
         startFrame();
     };
     limits.framePlayed = [&](bool pressed) {

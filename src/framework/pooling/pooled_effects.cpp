@@ -13,9 +13,15 @@ namespace {
 // Every particle system on the object and below it, without building a list (this runs each frame).
 template <class F>
 void ForEachSystem(SceneObject& o, F&& fn) {
-    for (const auto& c : o.Components())
-        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) fn(*ps);
-    for (Transform* child : o.GetTransform().Children()) ForEachSystem(child->Owner(), fn);
+    o.ForEachComponentInChildren<ParticleSystem>(fn, true);
+}
+
+// The recycler every copy needs, added with the level rather than on the copy's first spark.
+PooledEffect& Recycler(SceneObject& fx, const std::string& poolName) {
+    PooledEffect* recycler = fx.GetComponent<PooledEffect>();
+    if (!recycler) recycler = &fx.AddComponent<PooledEffect>();
+    if (recycler->PoolName != poolName) recycler->PoolName = poolName;
+    return *recycler;
 }
 }  // namespace
 
@@ -38,7 +44,10 @@ void PooledEffects::Prepare(const PrefabRef& prefab) {
     PoolingManager* pools = PoolingManager::Instance();
     if (!prefab || !pools) return;
     const std::string& name = PoolName(*prefab);
-    if (!pools->CheckPoolExistence(name)) pools->CreatePool(name, prefab, kPoolSize, true);
+    if (pools->CheckPoolExistence(name) || !pools->CreatePool(name, prefab, kPoolSize, true)) return;
+    if (const PoolingManager::Pool* pool = pools->FindPool(name))
+        for (const Ref<Transform>& r : pool->FreeStack)
+            if (Transform* t = r.Get()) Recycler(t->Owner(), name);
 }
 
 void PooledEffects::Play(SceneObject& effect) {
@@ -63,9 +72,7 @@ SceneObject* PooledEffects::Spawn(Engine& engine, const PrefabRef& prefab, const
         ps.StopAction = ParticleStopAction::None;
         ps.Stop(false, true);
     });
-    PooledEffect* recycler = fx->GetComponent<PooledEffect>();
-    if (!recycler) recycler = &fx->AddComponent<PooledEffect>();
-    recycler->PoolName = name;
+    Recycler(*fx, name);
     return fx;
 }
 

@@ -1,5 +1,7 @@
 #include "meta/skins/marble_skin.h"
 
+#include <algorithm>
+
 #include <glm/glm.hpp>
 
 #include "framework/state/global_state_manager.h"
@@ -47,6 +49,15 @@ void MarbleSkin::OnCreate() {
     _lastPos = Position();
     _m = Owner().GetComponentInParent<Marble>();
     if (Marble* m = _m.Get()) m->AttachSkin(this);
+    // Pooled marbles are made with the level: putting on any skin in play then grows no list.
+    if (MeshRenderer* standard = StandardRenderer.Get()) {
+        std::size_t most = standard->Materials().size();
+        for (const AssetRef<MarbleSkinScriptable>& skin : Skins)
+            if (skin) most = std::max({most, skin->MaterialBlue.size(), skin->MaterialYellow.size()});
+        if (_cannonSkin)
+            most = std::max({most, _cannonSkin->MaterialBlue.size(), _cannonSkin->MaterialYellow.size()});
+        standard->ReserveMaterials(most);
+    }
 }
 
 void MarbleSkin::SetColor(const AssetRef<MarbleColor>& color) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
@@ -31,6 +32,14 @@ Engine::Engine(std::string assetRoot)
     for (auto& snapshot : _querySnapshots) snapshot.reserve(kQueryMatches);
     _queryMerge.reserve(kQueryMatches);
     _walkStack.reserve(kQueryMatches);
+    // A frame's ends and first activations (an effect copy returned, a marble ended) fit as well.
+    constexpr std::size_t kPerFrame = 64;
+    _destroyQueue.reserve(kPerFrame);
+    _componentDestroyQueue.reserve(kPerFrame);
+    _flushObjects.reserve(kPerFrame);
+    _flushComponents.reserve(kPerFrame);
+    _delayedDestroys.reserve(kPerFrame);
+    _pendingStart.reserve(kPerFrame);
 }
 
 Engine::~Engine() {
@@ -466,19 +475,27 @@ void Engine::FreeObject(SceneObject& o) {
 }
 
 void Engine::FlushDestroyed() {
-    // OnDestroyed may destroy more: loop until both queues are empty.
+    // OnDestroyed may destroy more: loop until both queues are empty. Each queue is walked from a
+    // buffer it is swapped with, kept across frames so that a frame ending objects allocates
+    // nothing (a nested flush has its own).
+    std::vector<Ref<Component>> nestedComps;
+    std::vector<Ref<SceneObject>> nestedObjs;
+    const bool nested = std::exchange(_flushing, true);
+    std::vector<Ref<Component>>& comps = nested ? nestedComps : _flushComponents;
+    std::vector<Ref<SceneObject>>& objs = nested ? nestedObjs : _flushObjects;
     while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
-        std::vector<Ref<Component>> comps;
         comps.swap(_componentDestroyQueue);
         for (auto& r : comps)
             if (Component* c = r.Get()) FreeComponent(*c);
-        std::vector<Ref<SceneObject>> objs;
+        comps.clear();
         objs.swap(_destroyQueue);
         for (auto& r : objs)
             if (SceneObject* o = r.Get()) CallDestroyedHooks(*o);
         for (auto& r : objs)
             if (SceneObject* o = r.Get()) FreeObject(*o);
+        objs.clear();
     }
+    _flushing = nested;
 }
 
 SceneObject* Engine::FindObject(std::string_view path) const {

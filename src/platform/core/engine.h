@@ -271,6 +271,9 @@ class Engine {
     int _batchDepth = 0;
     std::vector<Ref<SceneObject>> _destroyQueue;
     std::vector<Ref<Component>> _componentDestroyQueue;
+    std::vector<Ref<SceneObject>> _flushObjects;  // FlushDestroyed's buffers
+    std::vector<Ref<Component>> _flushComponents;
+    bool _flushing = false;
     std::vector<DelayedDestroy> _delayedDestroys;
     std::unordered_map<std::type_index, Bucket> _buckets;
     std::vector<Bucket*> _bucketList;  // creation order; map nodes do not move

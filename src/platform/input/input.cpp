@@ -6,7 +6,13 @@
 
 namespace mw {
 
-InputModule::InputModule(Engine& engine) : _engine(engine) {}
+InputModule::InputModule(Engine& engine) : _engine(engine) {
+    // Sized ahead for a busy frame's presses and an object's components, so input in play allocates
+    // nothing.
+    _queue.reserve(16);
+    _pendingReleases.reserve(8);
+    _hookTargets.reserve(32);
+}
 
 SceneObject* InputModule::PressedObject() const {
     return _pressed.Get();

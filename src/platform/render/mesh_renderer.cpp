@@ -54,6 +54,11 @@ void MeshRenderer::SetMaterials(const std::vector<AssetRef<Material>>& materials
     _instanced.assign(_materials.size(), false);
 }
 
+void MeshRenderer::ReserveMaterials(std::size_t count) {
+    _materials.reserve(count);
+    _instanced.reserve(count);
+}
+
 AssetRef<Material> MeshRenderer::GetMaterial(std::size_t i) const {
     return i < _materials.size() ? _materials[i] : nullptr;
 }

@@ -38,6 +38,8 @@ class MeshRenderer : public Component {
     const std::vector<AssetRef<Material>>& Materials() const { return _materials; }
     // Copied into the list's own storage: a pooled renderer dressed again allocates nothing.
     void SetMaterials(const std::vector<AssetRef<Material>>& materials);
+    // Room for `count` materials ahead of play (a skin that may put on more than authored).
+    void ReserveMaterials(std::size_t count);
     // Material i, or nullptr when the list is shorter.
     AssetRef<Material> GetMaterial(std::size_t i = 0) const;
     // Sets material i, growing the list with nulls (drawn with the default) as needed.

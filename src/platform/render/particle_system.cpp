@@ -80,8 +80,11 @@ std::size_t ParticleSystem::LiveCapacity() const {
 }
 
 void ParticleSystem::OnCreate() {
-    // Sized when made (a pool makes its copies with the level), not on the first play.
-    _particles.reserve(LiveCapacity());
+    // Sized when made (a pool makes its copies with the level), not on the first play; with room
+    // for a burst set in code before a play (a collision's sparks), within MaxParticles.
+    constexpr std::size_t kRoomForCodeBursts = 64;
+    const std::size_t most = static_cast<std::size_t>(std::max(0, MaxParticles));
+    _particles.reserve(std::min(most, std::max(LiveCapacity(), kRoomForCodeBursts)));
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -17,8 +17,10 @@ constexpr std::size_t kFrameClass = 64;
 constexpr std::size_t kFrameClasses = 32;
 constexpr std::size_t kKeptPerClass = 64;
 
+// Fixed stacks: keeping a frame must not itself allocate.
 struct FreeFrames {
-    std::array<std::vector<void*>, kFrameClasses> lists;
+    std::array<std::array<void*, kKeptPerClass>, kFrameClasses> lists{};
+    std::array<std::size_t, kFrameClasses> counts{};
 };
 
 FreeFrames& Frames() {
@@ -35,11 +37,10 @@ std::size_t FrameClass(std::size_t size) {
 void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t c = FrameClass(size);
     if (c > kFrameClasses) return ::operator new(size);
-    std::vector<void*>& list = Frames().lists[c - 1];
-    if (list.empty()) return ::operator new(c* kFrameClass);
-    void* p = list.back();
-    list.pop_back();
-    return p;
+    FreeFrames& frames = Frames();
+    std::size_t& count = frames.counts[c - 1];
+    if (count == 0) return ::operator new(c* kFrameClass);
+    return frames.lists[c - 1][--count];
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -48,13 +49,13 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
         ::operator delete(frame);
         return;
     }
-    std::vector<void*>& list = Frames().lists[c - 1];
-    if (list.size() >= kKeptPerClass) {
+    FreeFrames& frames = Frames();
+    std::size_t& count = frames.counts[c - 1];
+    if (count >= kKeptPerClass) {
         ::operator delete(frame);
         return;
     }
-    if (list.capacity() == 0) list.reserve(kKeptPerClass);
-    list.push_back(frame);
+    frames.lists[c - 1][count++] = frame;
 }
 
 void Routine::promise_type::unhandled_exception() noexcept {

@@ -203,6 +203,9 @@ class Tween {
     // left to their sequence): killed, or completed (end values, OnComplete). Answers how many.
     static int Kill(const Object* target, bool complete = false);
     static bool IsTweening(const Object* target);
+    // Keeps an ease curve with `owner`'s engine ahead of play (at a component's creation), so the
+    // first tween in play that eases by an equal curve copies none.
+    static void PrepareEase(const Object& owner, const AnimationCurve& curve);
 
     // The door the typed helpers use; other areas build their own helpers on it. The tween runs in
     // the engine of `target` (a component or scene object), else in Engine::Current(). An inactive

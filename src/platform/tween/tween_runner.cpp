@@ -123,6 +123,7 @@ struct TweenRunner::Impl {
         for (const auto& c : curves)
             if (*c == curve) return c;
         auto made = std::make_shared<const AnimationCurve>(curve);
+        if (curves.capacity() < kKept) curves.reserve(kKept);
         if (curves.size() < kKept) {
             curves.push_back(made);
         } else {
@@ -479,9 +480,16 @@ TweenHandle TweenRunner::Create(Object* target, detail::TweenKind kind, detail::
     return TweenHandle(this, index, s.generation);
 }
 
+void TweenRunner::ShareCurve(const AnimationCurve& curve) {
+    _impl->SharedCurve(curve);
+}
+
 SequenceHandle TweenRunner::CreateSequence(Object* target) {
     const std::uint32_t index = _impl->Allocate(true);
     Slot& s = _impl->slots[index];
+    // Room for a usual sequence's steps, kept by the slot for the next sequence it serves.
+    constexpr std::size_t kSteps = 8;
+    if (s.items.capacity() < kSteps) s.items.reserve(kSteps);
     s.isSequence = true;
     s.ease = Ease::Linear;
     s.hasTarget = target != nullptr;
@@ -826,6 +834,10 @@ int Tween::Kill(const Object* target, bool complete) {
     if (!target) return 0;
     TweenRunner* runner = RunnerFor(target);
     return runner ? runner->KillTarget(target, complete) : 0;
+}
+
+void Tween::PrepareEase(const Object& owner, const AnimationCurve& curve) {
+    if (TweenRunner* runner = RunnerFor(&owner)) runner->ShareCurve(curve);
 }
 
 bool Tween::IsTweening(const Object* target) {

@@ -28,6 +28,8 @@ class TweenRunner : public EngineModule {
     std::size_t ActiveCount() const;
     // Makes room for `count` more tweens up front (creation then allocates no slots).
     void Reserve(std::size_t count);
+    // Keeps a copy of the curve for the tweens that ease by an equal one (see Tween::PrepareEase).
+    void ShareCurve(const AnimationCurve& curve);
 
     void AfterFrame() override;
 

@@ -164,16 +164,20 @@ void Marble::Init(AssetRef<MarbleColor> marbleColor) {
     SetFirstMaterial(_marbleColor->StandartMateral);
     if (IMarbleSkin* skin = _skin.Get()) skin->SetColor(_marbleColor);
     if (RigidBody* rb = _rigidbody.Get()) rb->SetConstraints(RigidbodyConstraints::FreezeAll);
-    if (TrailRenderer* trail = _trail.Get()) {
-        // Made once per colour: a pooled marble is dressed again each time it is queued.
-        const Color c = _marbleColor->Color;
-        if (!_trailMade || !(_trailColor == c)) {
-            _trailGradient = Gradient({{c, 0.0f}, {c, 1.0f}}, {{1.0f, 0.0f}, {0.4f, 0.5f}, {0.0f, 1.0f}});
-            _trailColor = c;
-            _trailMade = true;
-        }
-        trail->SetColorGradient(_trailGradient);
+    PrepareDressing(_marbleColor);
+}
+
+void Marble::PrepareDressing(const AssetRef<MarbleColor>& marbleColor) {
+    TrailRenderer* trail = _trail.Get();
+    if (!trail || !marbleColor) return;
+    // Made once per colour: a pooled marble is dressed again each time it is queued.
+    const Color c = marbleColor->Color;
+    if (!_trailMade || !(_trailColor == c)) {
+        _trailGradient = Gradient({{c, 0.0f}, {c, 1.0f}}, {{1.0f, 0.0f}, {0.4f, 0.5f}, {0.0f, 1.0f}});
+        _trailColor = c;
+        _trailMade = true;
     }
+    trail->SetColorGradient(_trailGradient);
 }
 
 void Marble::Launch(bool cannonMode) {

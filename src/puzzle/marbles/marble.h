@@ -79,6 +79,9 @@ class Marble : public Component {
     // ---- operations ----
     // A spawner's fresh marble: takes the colour, freezes it (all constraints), colours the trail.
     void Init(AssetRef<MarbleColor> marbleColor);
+    // Makes what Init dresses a marble of this colour with (its trail's colours) ahead of play, for
+    // a pool's copies made with the level; changes nothing else.
+    void PrepareDressing(const AssetRef<MarbleColor>& marbleColor);
     // Called by the skin component among the marble's children when it is created.
     void AttachSkin(IMarbleSkin* skin);
     // Releases the marble with a downward kick; it becomes launched 1 s (game clock) later.

@@ -1,5 +1,6 @@
 #include "puzzle/props/animation_chariot.h"
 
+#include "framework/pooling/pooling_manager.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
@@ -20,9 +21,26 @@ void AnimationChariot::Describe(TypeBuilder<AnimationChariot>& t) {
     t.Field("_seat", &AnimationChariot::_seat);
 }
 
-void AnimationChariot::Init(Marble& marble, bool destroyOnEnd) {
+void AnimationChariot::Init(Marble& marble, bool destroyOnEnd, std::string_view pool) {
     _marble = &marble;
     _destroyOnEnd = destroyOnEnd;
+    _ended = false;
+    _pool.assign(pool);
+    // A pooled carrier has a new id on each use: the animator found before no longer answers.
+    if (!_animator) _animator = GetComponent<Animator>();
+}
+
+void AnimationChariot::OnCreate() {
+    // A pooled carrier is made with the level: told its pool in play, it copies into this buffer.
+    _pool.reserve(63);
+    _authoredPoses.clear();
+    Owner().ForEachComponentInChildren<Transform>(
+        [&](Transform& t) {
+            if (&t != &GetTransform())
+                _authoredPoses.push_back(
+                    {Ref<Transform>(&t), t.LocalPosition(), t.LocalRotation(), t.LocalScale()});
+        },
+        true);
 }
 
 Marble* AnimationChariot::CarriedMarble() const {
@@ -68,7 +86,22 @@ void AnimationChariot::EndRide() {
         }
     }
     _marble = nullptr;
-    GetEngine().Destroy(Owner());
+    if (!ReturnToPool()) GetEngine().Destroy(Owner());
+}
+
+bool AnimationChariot::ReturnToPool() {
+    BaseTemplate::PoolingManager* pools = _pool.empty() ? nullptr : BaseTemplate::PoolingManager::Instance();
+    if (!pools) return false;
+    for (const Pose& p : _authoredPoses)
+        if (Transform* t = p.transform.Get()) {
+            t->SetLocalPosition(p.position);
+            t->SetLocalRotation(p.rotation);
+            t->SetLocalScale(p.scale);
+        }
+    // The same controller again: its parameters go back to their defaults on the next pass.
+    if (Animator* a = _animator.Get()) a->SetController(a->Controller);
+    _ended = false;
+    return pools->Recycle(_pool, Owner());
 }
 
 }  // namespace mw

@@ -4,7 +4,13 @@
 // animated part. When the controller's current state has played to its end (normalised time 1) the
 // marble is handed back to physics at the scene root with a push of EndForce (world space), or ended
 // when the carrier was told to destroy it, and the carrier destroys itself. A state that loops still
-// ends the ride after its first run. Main thread.
+// ends the ride after its first run. A carrier from a pool goes back to it instead, its parts at
+// their authored poses. Main thread.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/core/component.h"
@@ -21,8 +27,9 @@ class AnimationChariot : public Component {
   public:
     static void Describe(TypeBuilder<AnimationChariot>& t);
 
-    // Takes the marble for the ride; with destroyOnEnd it is ended instead of released.
-    void Init(Marble& marble, bool destroyOnEnd);
+    // Takes the marble for the ride; with destroyOnEnd it is ended instead of released. `pool`: the
+    // pool the carrier goes back to at the end (empty: it destroys itself).
+    void Init(Marble& marble, bool destroyOnEnd, std::string_view pool = {});
 
     Marble* CarriedMarble() const;
     bool DestroyOnEnd() const { return _destroyOnEnd; }
@@ -31,6 +38,7 @@ class AnimationChariot : public Component {
     // Normalised time of the ride so far (0 before its first animator pass).
     float Progress() const;
 
+    void OnCreate() override;
     void OnStart() override;
     void OnFrame() override;
 
@@ -39,12 +47,23 @@ class AnimationChariot : public Component {
 
   private:
     void EndRide();
+    // Back to its pool as made: the animated parts at their authored poses, the animator rewound.
+    bool ReturnToPool();
+
+    struct Pose {
+        Ref<Transform> transform;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
 
     Ref<Animator> _animator;
     bool _destroyOnEnd = false;
     Ref<Marble> _marble;
     Ref<Transform> _seat;
     bool _ended = false;
+    std::string _pool;
+    std::vector<Pose> _authoredPoses;  // below the carrier
 };
 
 }  // namespace mw

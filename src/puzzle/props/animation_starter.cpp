@@ -1,5 +1,6 @@
 #include "puzzle/props/animation_starter.h"
 
+#include "framework/pooling/pooling_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
@@ -16,6 +17,20 @@ void AnimationStarter::Describe(TypeBuilder<AnimationStarter>& t) {
     t.Field("ValidCount", &AnimationStarter::ValidCount);
 }
 
+namespace {
+// Carriers at once on one starter: a ride lasts a few seconds, launches come a second or more apart.
+constexpr int kCarriers = 2;
+}  // namespace
+
+void AnimationStarter::OnStart() {
+    BaseTemplate::PoolingManager* pools = BaseTemplate::PoolingManager::Instance();
+    if (!pools || !ChariotPrefab) return;
+    // Every starter of this carrier shares the pool.
+    _pool = "rides:" + ChariotPrefab->Path();
+    if (!pools->CheckPoolExistence(_pool) && !pools->CreatePool(_pool, ChariotPrefab, kCarriers, true))
+        _pool.clear();
+}
+
 void AnimationStarter::OnTriggerEnter(Collider& other) {
     Marble* marble = other.Owner().GetComponentInParent<Marble>();
     if (!marble || !marble->Enabled() || marble->OnDestruction() || marble->IsBeingDestroyed()) return;
@@ -28,15 +43,23 @@ AnimationChariot* AnimationStarter::StartRide(Marble& marble) {
         return nullptr;
     }
     const Transform& here = GetTransform();
-    SceneObject* carrier = GetEngine().Instantiate(*ChariotPrefab, here.Position(), here.Rotation());
+    SceneObject* carrier = nullptr;
+    BaseTemplate::PoolingManager* pools = _pool.empty() ? nullptr : BaseTemplate::PoolingManager::Instance();
+    if (pools) carrier = pools->GetInstanceAt(_pool, here.Position(), here.Rotation(), nullptr);
+    const bool pooled = carrier != nullptr;
+    if (!carrier) carrier = GetEngine().Instantiate(*ChariotPrefab, here.Position(), here.Rotation());
     AnimationChariot* chariot = carrier ? carrier->GetComponent<AnimationChariot>() : nullptr;
     if (!chariot) {
         Log::Error("AnimationStarter : " + ChariotPrefab->Path() +
                    " has no AnimationChariot; the marble rolls on");
-        if (carrier) GetEngine().Destroy(*carrier);
+        if (pooled) {
+            pools->FreeInstance(_pool, carrier, true);
+        } else if (carrier) {
+            GetEngine().Destroy(*carrier);
+        }
         return nullptr;
     }
-    chariot->Init(marble, ValidCount <= 0);
+    chariot->Init(marble, ValidCount <= 0, pooled ? std::string_view(_pool) : std::string_view());
     marble.SetEnabled(false);
     if (RigidBody* rb = marble.Rigidbody()) rb->SetKinematic(true);
     if (Collider* c = marble.GetComponent<Collider>()) c->SetEnabled(false);

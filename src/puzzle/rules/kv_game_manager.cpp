@@ -90,6 +90,7 @@ void KVGameManager::FindSpawners() {
 // ---- lifecycle ----
 
 void KVGameManager::OnCreate() {
+    _caught.reserve(32);
     FindSpawners();
     GameManager::OnCreate();
 }
@@ -260,13 +261,18 @@ void KVGameManager::EndLevelSucces() {
     Time::SetTimeScale(1);
     _succes = true;
 
-    std::vector<Marble*> caught;
+    // Lowest first, ties in query order: sorted in place, by insertion, into a buffer kept for the
+    // next win (std::stable_sort takes one from the heap).
+    std::vector<Marble*>& caught = _caught;
+    caught.clear();
     GetEngine().ForEachOf<Marble>([&](Marble& m) {
         if (m.Stopped()) caught.push_back(&m);
     });
-    std::stable_sort(caught.begin(), caught.end(), [](const Marble* a, const Marble* b) {
-        return a->GetTransform().Position().y < b->GetTransform().Position().y;
-    });
+    for (std::size_t i = 1; i < caught.size(); ++i)
+        for (std::size_t j = i;
+             j > 0 && caught[j]->GetTransform().Position().y < caught[j - 1]->GetTransform().Position().y;
+             --j)
+            std::swap(caught[j], caught[j - 1]);
     for (Marble* m : caught) m->SetAnimationBool("done", true);
 
     const int required = static_cast<int>(_requiredSlots.size());

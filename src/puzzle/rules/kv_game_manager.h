@@ -22,6 +22,7 @@
 namespace mw {
 
 class CoinPosition;
+class Marble;
 class MarbleSpawner;
 class MarbleStop;
 class KVLevelVariable;
@@ -119,6 +120,7 @@ class KVGameManager : public BaseTemplate::GameManager {
     void ChangeState(BaseTemplate::GameState state);
 
     std::vector<Ref<MarbleStop>> _requiredSlots;
+    std::vector<Marble*> _caught;  // the win's scratch
     RandomGenerator _playRandom;
     int _moveCount = 0;
     bool _succes = false;

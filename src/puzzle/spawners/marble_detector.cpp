@@ -13,6 +13,11 @@ namespace mw {
 
 void MarbleDetector::Describe(TypeBuilder<MarbleDetector>& t) {}
 
+void MarbleDetector::OnCreate() {
+    // Room for a burst of launches at the mouth, so counting one in play does not grow the list.
+    _currents.reserve(16);
+}
+
 void MarbleDetector::AddSpawned(Marble& marble) {
     Ref<Marble> ref(marble);
     if (std::find(_currents.begin(), _currents.end(), ref) == _currents.end()) _currents.push_back(ref);

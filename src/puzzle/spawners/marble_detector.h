@@ -23,6 +23,7 @@ class MarbleDetector : public Component {
     int GetMarbleCount() const { return static_cast<int>(_currents.size()); }
     const std::vector<Ref<Marble>>& Currents() const { return _currents; }
 
+    void OnCreate() override;
     void OnPhysicsStep() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;

@@ -93,16 +93,21 @@ void MarbleSpawner::PrepareMarblePool(int queueLength) {
         _marblePool.clear();
         return;
     }
-    // Told their pool now, with the level, so that queueing one in play copies no name. (Dressing
-    // them in their colour here as well made a fresh copy differ from a reused one in play.)
-    if (!s_recycleMarbles) return;
-    if (const BaseTemplate::PoolingManager::Pool* pool = pools->FindPool(_marblePool))
-        for (const Ref<Transform>& r : pool->FreeStack)
-            if (Transform* t = r.Get())
-                if (Marble* m = t->Owner().GetComponent<Marble>()) m->SetPool(_marblePool);
+    // Told their pool and given their trail's colours now, with the level, so that queueing one in
+    // play copies no name and makes no gradient. (Dressing them fully here, skin and all, made a
+    // fresh copy differ from a reused one in play.)
+    const BaseTemplate::PoolingManager::Pool* pool = pools->FindPool(_marblePool);
+    if (!pool) return;
+    const AssetRef<MarbleColor> color = MarbleColor::Load(_color);
+    for (const Ref<Transform>& r : pool->FreeStack)
+        if (Transform* t = r.Get())
+            if (Marble* m = t->Owner().GetComponent<Marble>()) {
+                m->PrepareDressing(color);
+                if (s_recycleMarbles) m->SetPool(_marblePool);
+            }
 }
 
-Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string name) {
+Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string_view name) {
     if (!_marblePrefab) return nullptr;
     SceneObject* o = nullptr;
     bool pooled = false;
@@ -121,7 +126,7 @@ Marble* MarbleSpawner::CreateQueuedMarble(const glm::vec3& position, std::string
     }
     if (pooled && s_recycleMarbles) m->SetPool(_marblePool);
     m->Init(MarbleColor::Load(_color));
-    o->SetName(std::move(name));
+    o->SetName(name);
     return m;
 }
 

@@ -13,6 +13,7 @@
 // it as a fresh copy has it (see Marble), so a level plays the same with reused marbles as with
 // fresh ones; its old id dies, so nothing that remembered it mistakes its next use for it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -77,7 +78,7 @@ class MarbleSpawner : public Component {
     void OnFrame() override;
 
   private:
-    Marble* CreateQueuedMarble(const glm::vec3& position, std::string name);
+    Marble* CreateQueuedMarble(const glm::vec3& position, std::string_view name);
     // With a PoolingManager in the scene, every marble this level will queue is made up front, so
     // a launch (which queues a fresh one) allocates nothing; without one, each is made when queued.
     void PrepareMarblePool(int queueLength);

@@ -32,6 +32,10 @@ void MarbleSwitch::Describe(TypeBuilder<MarbleSwitch>& t) {
 void MarbleSwitch::OnCreate() {
     _m.clear();
     _done.clear();
+    // Room for a level's worth of marbles, so a shot in play does not grow the lists.
+    constexpr std::size_t kMarbles = 32;
+    _m.reserve(kMarbles);
+    _done.reserve(kMarbles);
     _animator = Owner().GetComponentInChildren<Animator>(true);
     if (_playOnlyOnCannonMode && PuzzleContext::CannonModeLevels() == 0) GetEngine().Destroy(Owner());
 }

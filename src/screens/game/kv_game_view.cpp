@@ -100,6 +100,7 @@ void KVGameView::OnCreate() {
 void KVGameView::OnStart() {
     if (SceneObject* badge = Combo.Get()) badge->SetActive(false);
     BaseTemplate::PooledEffects::Prepare(_coinFX);
+    if (!BounceCurve.Empty()) Tween::PrepareEase(*this, BounceCurve);
     CustomizableGameView::OnStart();
 }
 

@@ -22,6 +22,7 @@ void UIValidationFeedback::Describe(TypeBuilder<UIValidationFeedback>& t) {
 
 void UIValidationFeedback::OnCreate() {
     if (Image* filled = _foreground.Get()) filled->Owner().SetActive(false);
+    if (!_curve.Empty()) Tween::PrepareEase(*this, _curve);
 }
 
 void UIValidationFeedback::Init(MColors color) {

@@ -3,6 +3,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "framework/pooling/pooling_manager.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
@@ -108,6 +109,35 @@ TEST_F(PropsTest, RideReleasesTheFirstValidCountRegularMarblesAndEndsTheRest) {
     }
     EXPECT_EQ(starter.ValidCount, -1) << "four regular marbles counted, the coin marble not";
     EXPECT_TRUE(!regular[3] || regular[3]->OnDestruction()) << "the fourth regular marble is ended";
+}
+
+TEST_F(PropsTest, APooledCarrierGoesBackAsMadeAndCarriesTheNextMarbleTheSameWay) {
+    auto& pools = engine->CreateObject("Pools").AddComponent<BaseTemplate::PoolingManager>();
+    BeginPlay(false);
+    World().SetGravity({0, 0, 0});
+    AnimationStarter& starter = Starter(5);
+    Frames(1);
+    const BaseTemplate::PoolingManager::Pool* pool = pools.FindPool("rides:prefabs/chariot");
+    ASSERT_NE(pool, nullptr) << "made with the level";
+    const std::size_t made = pool->FreeStack.size();
+    for (int ride = 0; ride < 2; ++ride) {
+        Ref<Marble> m(&Resting("m" + std::to_string(ride), 10.0f + 3.0f * static_cast<float>(ride)));
+        Frames(1);
+        AnimationChariot* carrier = starter.StartRide(*m.Get());
+        ASSERT_NE(carrier, nullptr);
+        EXPECT_NEAR(carrier->Seat().LocalPosition().x, 0, 1e-4)
+            << "the seat starts as authored, ride " << ride;
+        Frames(10);
+        EXPECT_NEAR(m->GetTransform().Position().x, 4.0f * 10 / 18, 0.6f) << "ride " << ride;
+        Seconds(0.3);
+        EXPECT_TRUE(engine->FindAll<AnimationChariot>().empty()) << "ride " << ride;
+        EXPECT_TRUE(pool->ActiveList.empty());
+        EXPECT_EQ(pool->FreeStack.size(), made) << "back to the pool, none made in play";
+        EXPECT_EQ(pool->Recycled, ride + 1);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->GetTransform().Parent(), nullptr);
+        EXPECT_NEAR(m->Rigidbody()->Velocity().x, 5, 0.2f) << "released with EndForce, ride " << ride;
+    }
 }
 
 TEST_F(PropsTest, MarbleEnteringTheStarterRidesAndAnEmptyCarrierSimplyEnds) {
