@@ -39,16 +39,17 @@ struct MixerLibrary {
 
 #ifdef __EMSCRIPTEN__
 const MixerLibrary* Mixer() {
-    static const MixerLibrary m{&Mix_OpenAudio,  &Mix_CloseAudio,     &Mix_AllocateChannels, &Mix_ReserveChannels,
-                                &Mix_LoadWAV,    &Mix_FreeChunk,      &Mix_PlayChannel,      &Mix_FadeInChannel,
-                                &Mix_FadeOutChannel, &Mix_HaltChannel, &Mix_Playing,         &Mix_GetChunk,
-                                &Mix_Volume,     &Mix_Pause,          &Mix_Resume};
+    static const MixerLibrary m{
+        &Mix_OpenAudio, &Mix_CloseAudio,  &Mix_AllocateChannels, &Mix_ReserveChannels, &Mix_LoadWAV,
+        &Mix_FreeChunk, &Mix_PlayChannel, &Mix_FadeInChannel,    &Mix_FadeOutChannel,  &Mix_HaltChannel,
+        &Mix_Playing,   &Mix_GetChunk,    &Mix_Volume,           &Mix_Pause,           &Mix_Resume};
     return &m;
 }
 #else
 template <typename F>
 bool Find(void* lib, const char* name, F& out) {
-    out = reinterpret_cast<F>(dlsym(lib, name));  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): dlsym's contract
+    out = reinterpret_cast<F>(
+        dlsym(lib, name));  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): dlsym's contract
     return out != nullptr;
 }
 
@@ -61,15 +62,16 @@ const MixerLibrary* Mixer() {
             return nullptr;
         }
         static MixerLibrary m;
-        const bool all = Find(lib, "Mix_OpenAudio", m.OpenAudio) && Find(lib, "Mix_CloseAudio", m.CloseAudio) &&
-                         Find(lib, "Mix_AllocateChannels", m.AllocateChannels) &&
-                         Find(lib, "Mix_ReserveChannels", m.ReserveChannels) && Find(lib, "Mix_LoadWAV", m.LoadWAV) &&
-                         Find(lib, "Mix_FreeChunk", m.FreeChunk) && Find(lib, "Mix_PlayChannel", m.PlayChannel) &&
-                         Find(lib, "Mix_FadeInChannel", m.FadeInChannel) &&
-                         Find(lib, "Mix_FadeOutChannel", m.FadeOutChannel) &&
-                         Find(lib, "Mix_HaltChannel", m.HaltChannel) && Find(lib, "Mix_Playing", m.Playing) &&
-                         Find(lib, "Mix_GetChunk", m.GetChunk) && Find(lib, "Mix_Volume", m.Volume) &&
-                         Find(lib, "Mix_Pause", m.Pause) && Find(lib, "Mix_Resume", m.Resume);
+        const bool all =
+            Find(lib, "Mix_OpenAudio", m.OpenAudio) && Find(lib, "Mix_CloseAudio", m.CloseAudio) &&
+            Find(lib, "Mix_AllocateChannels", m.AllocateChannels) &&
+            Find(lib, "Mix_ReserveChannels", m.ReserveChannels) && Find(lib, "Mix_LoadWAV", m.LoadWAV) &&
+            Find(lib, "Mix_FreeChunk", m.FreeChunk) && Find(lib, "Mix_PlayChannel", m.PlayChannel) &&
+            Find(lib, "Mix_FadeInChannel", m.FadeInChannel) &&
+            Find(lib, "Mix_FadeOutChannel", m.FadeOutChannel) &&
+            Find(lib, "Mix_HaltChannel", m.HaltChannel) && Find(lib, "Mix_Playing", m.Playing) &&
+            Find(lib, "Mix_GetChunk", m.GetChunk) && Find(lib, "Mix_Volume", m.Volume) &&
+            Find(lib, "Mix_Pause", m.Pause) && Find(lib, "Mix_Resume", m.Resume);
         if (!all) {
             Log::Info("Audio : SDL2_mixer lacks a function this game calls; playing silently");
             return nullptr;
