@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/dev}
 data=$(mktemp -d)
+# Pictures are drawn with the full look even where the driver is a software one.
+export MW_SOFTWARE_GL=${MW_SOFTWARE_GL:-0}
 trap 'rm -rf "$data"' EXIT
 SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} "$build/marbleway" --dev --data-dir "$data" --thumbnails
 python3 tools/cosmetics/make_cosmetics.py >/dev/null

@@ -16,6 +16,14 @@
 #include "platform/services/services.h"
 #include "shipped_levels.h"
 
+// Under callgrind with --collect-atstart=no, only play (first press to win) is counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MW_PLAY_PROFILE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MW_PLAY_PROFILE_TOGGLE() ((void)0)
+#endif
+
 namespace {
 
 using namespace mw;
@@ -47,8 +55,14 @@ void BM_SimulateBusiestLevel(benchmark::State& state) {
         engine->LoadBuildOrder();
         engine->GetModule<Services>().Init({});
         game::PlayLimits limits;
-        limits.playStarted = [&] { started = Clock::now(); };
-        limits.playEnded = [&] { ended = Clock::now(); };
+        limits.playStarted = [&] {
+            MW_PLAY_PROFILE_TOGGLE();
+            started = Clock::now();
+        };
+        limits.playEnded = [&] {
+            ended = Clock::now();
+            MW_PLAY_PROFILE_TOGGLE();
+        };
         const game::LevelRun run = game::PlayLevelIn(*engine, scene, nullptr, limits);
         engine.reset();
         const auto t2 = Clock::now();

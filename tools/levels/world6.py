@@ -176,25 +176,28 @@ def level_58():
 
 @level
 def level_59():
-    # A long slide whose near blue wakes the marble at the top of the far tube; the pocket steals the
-    # first yellow after the slide's far blue, so the slide's yellow has to be the second one.
+    # A long slide whose far blue wakes the marble at the top of the far tube; once that one has landed
+    # the pocket steals the next yellow, and the slide's yellow stop takes one only after the pocket's,
+    # so the slide's yellow has to be the second one.
     x, corner = -4.2, -1.6
     end = (4.0, -8.6)
     pocket = K.Shaft("Pocket", x, 1.85, corner)
     pocket.branch("Pocket", -1, -1.4, 50, 2.6, ["Yellow"],
-                  switch={"only": "Yellow", "if_active": "SlopeStop0", "if_unactive": "PocketStop0", "y": -0.4})
+                  switch={"only": "Yellow", "if_active": "TubeStop", "if_unactive": "PocketStop0", "y": -0.4})
     path, d = elbow_right("Slide", x, 1.85, corner, end, left_gaps=pocket.gaps[-1])
     base = (end[0] - 1.1 * d[0], end[1] - 1.1 * d[1])
     slope = K.chain(["Blue", "Yellow"], base, d, "SlopeStop")
+    slope[0] = K.pusher("Blue", base, "SlopeStop0", "Waiting", force=(0, -2, 0), delay=4.4)
+    slope[1]["overrides"][""]["MarbleStop"]["_next"].append({"ref": "PocketStop0"})
     near = (base[0] - 4 * d[0], base[1] - 4 * d[1])
     tx = 5.6
     tube = K.Shaft("FarTube", tx, 4.4, -3.25)
     return [K.frame(), *K.top(x), *path, *pocket.out, *slope,
-            chained(K.pusher("Blue", near, "SlopeStop2", "Waiting", force=(0, -2, 0)), "SlopeStop1"),
+            K.stop("Blue", near, "SlopeStop2", nxt="SlopeStop1"),
             K.bumper((near[0], near[1] + 1.2), "SlideBumper"),
             *tube.entries(), K.resting("Blue", (tx, 3.2), "Waiting", wait_for_push=True),
             K.stop("Blue", (tx, -2.15), "TubeStop"),
-            K.solution("B1.0 Y2.8 Y4.6 B6.4")]
+            K.solution("B1.0 Y5.6 Y7.2 B8.8")]
 
 
 @level

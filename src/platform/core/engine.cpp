@@ -284,9 +284,8 @@ void Engine::NotifyHierarchyChanged(Transform& t) {
     ForEachModule([&](EngineModule& m) { m.HierarchyChanged(t); });
 }
 
-void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),
-                           const std::function<void(Component*)>& fn) const {
-    QueryCache& cache = _queryCache[query];
+Engine::QueryCache& Engine::MatchingBuckets(const std::type_info& query, bool (*matches)(Component*)) const {
+    QueryCache& cache = _queryCache[&query];
     for (; cache.seen < _bucketList.size(); ++cache.seen) cache.undecided.push_back(cache.seen);
     for (std::size_t i = 0; i < cache.undecided.size();) {
         const Bucket* bucket = _bucketList[cache.undecided[i]];
@@ -298,7 +297,33 @@ void Engine::VisitMatching(std::type_index query, bool (*matches)(Component*),
         cache.undecided[i] = cache.undecided.back();
         cache.undecided.pop_back();
     }
-    auto usable = [](Component* c) { return c && !c->_destroying && c->_owner->_activeInHierarchy; };
+    return cache;
+}
+
+namespace {
+bool Usable(const Component* c) {
+    return c && !c->IsBeingDestroyed() && c->Owner().ActiveInHierarchy();
+}
+}  // namespace
+
+Component* Engine::FirstMatching(const std::type_info& query, bool (*matches)(Component*)) const {
+    const QueryCache& cache = MatchingBuckets(query, matches);
+    // Each bucket is in creation order: its first usable member is its earliest.
+    Component* first = nullptr;
+    for (const Bucket* b : cache.buckets) {
+        for (Component* c : b->items) {
+            if (!Usable(c)) continue;
+            if (!first || c->_creationIndex < first->_creationIndex) first = c;
+            break;
+        }
+    }
+    return first;
+}
+
+void Engine::VisitMatching(const std::type_info& query, bool (*matches)(Component*),
+                           const std::function<void(Component*)>& fn) const {
+    const QueryCache& cache = MatchingBuckets(query, matches);
+    auto usable = [](Component* c) { return Usable(c); };
     if (_queryDepth == _querySnapshots.size()) _querySnapshots.emplace_back();
     // Copy the matches first: fn may create or destroy components of the same type.
     std::vector<Ref<Component>>& snapshot = _querySnapshots[_queryDepth];

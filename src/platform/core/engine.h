@@ -120,20 +120,16 @@ class Engine {
         ForEachOf<T>([&](T& c) { out.push_back(&c); });
         return out;
     }
+    // The first match in creation order, as ForEachOf would visit it first.
     template <class T>
     T* FindAny() const {
-        T* found = nullptr;
-        ForEachOf<T>([&](T& c) {
-            if (!found) found = &c;
-        });
-        return found;
+        Component* c = FirstMatching(typeid(T), &Matches<T>);
+        return c ? As<T>(c) : nullptr;
     }
     // Calls fn(T&) for each match. fn may create or destroy objects; new ones are not visited.
     template <class T, class F>
     void ForEachOf(F&& fn) const {
-        VisitMatching(
-            std::type_index(typeid(T)), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
-            [&](Component* c) { fn(*dynamic_cast<T*>(c)); });
+        VisitMatching(typeid(T), &Matches<T>, [&](Component* c) { fn(*As<T>(c)); });
     }
 
     // ---- modules ----
@@ -219,8 +215,23 @@ class Engine {
     void AddModule(std::type_index type, std::unique_ptr<EngineModule> module);
     // Puts `module` where the module of `type` was in the creation order (added when there was none).
     void ReplaceModule(std::type_index type, std::unique_ptr<EngineModule> module);
-    void VisitMatching(std::type_index query, bool (*matches)(Component*),
+    template <class T>
+    static bool Matches(Component* c) {
+        return dynamic_cast<T*>(c) != nullptr;
+    }
+    // A component of a bucket that matched T: a component class is reached without a cast's search
+    // (no component class derives from Component virtually), a role through one.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+    QueryCache& MatchingBuckets(const std::type_info& query, bool (*matches)(Component*)) const;
+    void VisitMatching(const std::type_info& query, bool (*matches)(Component*),
                        const std::function<void(Component*)>& fn) const;
+    Component* FirstMatching(const std::type_info& query, bool (*matches)(Component*)) const;
     void RunPendingStarts();
     void CarryOutSceneLoad();
     void FlushDestroyed();
@@ -268,10 +279,12 @@ class Engine {
     std::vector<Bucket*> _bucketList;  // creation order; map nodes do not move
     // A type's first query is often made mid-play (the win's first look for its screen): its cache
     // comes from an arena that outlives the scenes, so making it allocates nothing once the arena
-    // has grown to the game's set of query types.
+    // has grown to the game's set of query types. Keyed by the type's own record: hashing a
+    // type_index hashes its name, on every query; a type with two records (one per shared library)
+    // only gets two caches, each right.
     mutable std::pmr::monotonic_buffer_resource _queryArena{std::size_t{64} * 1024};
     mutable std::pmr::unsynchronized_pool_resource _queryPool{&_queryArena};
-    mutable std::pmr::unordered_map<std::type_index, QueryCache> _queryCache{256, &_queryPool};
+    mutable std::pmr::unordered_map<const std::type_info*, QueryCache> _queryCache{256, &_queryPool};
     // One snapshot buffer per nesting depth of queries (a query's callback may query again), kept
     // between frames so that a steady frame's queries allocate nothing.
     mutable std::vector<std::vector<Ref<Component>>> _querySnapshots;

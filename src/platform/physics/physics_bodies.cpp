@@ -2,6 +2,7 @@
 #include "platform/physics/physics_internal.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -27,7 +28,14 @@ void PhysicsWorld::Impl::AddBody(RigidBody& rb) {
     s.transform = &rb.GetTransform();
     s.layer = rb.Owner().Layer() & 31;
     btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &st.empty, btVector3(0, 0, 0));
-    st.rigid = std::make_unique<btRigidBody>(info);
+    if (st.spare) {
+        // A fresh body in the old one's memory: the same state as a new one, without the allocation.
+        btRigidBody* body = st.spare.release();
+        body->~btRigidBody();
+        st.rigid.reset(new (body) btRigidBody(info));
+    } else {
+        st.rigid = std::make_unique<btRigidBody>(info);
+    }
     st.rigid->setUserPointer(&s);
     st.rigid->setSleepingThresholds(owner.SleepLinearThreshold(), owner.SleepAngularThreshold());
     s.object = st.rigid.get();
@@ -74,7 +82,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& rb) {
         }
     }
     if (st.compound) st.compound.reset();
-    st.rigid.reset();
+    st.spare = std::move(st.rigid);
     s.object = nullptr;
     st.registered = false;
     st.queued = false;
@@ -168,6 +176,7 @@ void PhysicsWorld::Impl::ApplyBodyMode(RigidBody& rb) {
         body.forceActivationState(ISLAND_SLEEPING);
     else if (bulletKinematic && modeChanged)
         body.forceActivationState(ACTIVE_TAG);
+    physics_detail::StampPairFlags(s);
 }
 
 void PhysicsWorld::Impl::ApplySleepThresholds(float linear, float angular) {

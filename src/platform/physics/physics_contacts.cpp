@@ -32,15 +32,16 @@ void PhysicsWorld::Impl::GatherPairs() {
         const btPersistentManifold* m = manifolds.getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
         if (n == 0) continue;
-        const Sim* s0 = SimOf(m->getBody0());
-        const Sim* s1 = SimOf(m->getBody1());
-        const bool trigger = s0->kind == SimKind::Trigger || s1->kind == SimKind::Trigger;
+        const bool trigger = ((m->getBody0()->getUserIndex2() | m->getBody1()->getUserIndex2()) &
+                              physics_detail::kStampTrigger) != 0;
         bool touching = false;
         for (int k = 0; k < n && !touching; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             touching = p.getDistance() <= 0 || (!trigger && p.getAppliedImpulse() > 0);
         }
         if (!touching) continue;
+        const Sim* s0 = SimOf(m->getBody0());
+        const Sim* s1 = SimOf(m->getBody1());
         const btManifoldPoint& p0 = m->getContactPoint(0);
         Collider* c0 = ColliderOf(*s0, p0.m_index0);
         Collider* c1 = ColliderOf(*s1, p0.m_index1);

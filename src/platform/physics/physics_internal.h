@@ -61,6 +61,15 @@ struct Sim {
     btVector3 preStepVelocity{0, 0, 0};
 };
 
+// What the decisions taken for every broadphase pair every step read of an object, kept in the Bullet
+// object's second user index so they need not reach its Sim. Written whenever one of them changes.
+enum PairStamp : int { kStampLayer = 31, kStampTrigger = 32, kStampDynamic = 64, kStampFrozenAll = 128 };
+inline void StampPairFlags(Sim& s) {
+    if (!s.object) return;
+    s.object->setUserIndex2((s.layer & kStampLayer) | (s.kind == SimKind::Trigger ? kStampTrigger : 0) |
+                            (s.dynamic ? kStampDynamic : 0) | (s.frozenAll ? kStampFrozenAll : 0));
+}
+
 // The collider's own shape (scaled), and its place in the world: either its own Static/Trigger object,
 // or a child of its body's shape.
 struct ColliderState {
@@ -85,6 +94,9 @@ struct ColliderState {
 struct BodyState {
     Sim sim;
     std::unique_ptr<btRigidBody> rigid;
+    // The Bullet body of a body out of the world, made again in place when it rejoins: pooled marbles
+    // leave and rejoin at every launch.
+    std::unique_ptr<btRigidBody> spare;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::vector<Collider*> children;          // solid colliders, creation order
@@ -182,8 +194,14 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics_detail::Sim*> sims;      // objects in the Bullet world, in the order they joined
     std::vector<physics_detail::Sim*> bodySims;  // the bodies among them, in the same order
-    std::vector<RigidBody*> bodies;              // registered, enable order
-    std::vector<Collider*> colliders;            // registered, enable order
+    struct BodyPart {
+        Collider* collider;
+        btTransform local;  // in the object's frame, before the centre-of-mass shift
+        float volume;
+    };
+    std::vector<BodyPart> partScratch;  // RebuildBody's, kept between calls
+    std::vector<RigidBody*> bodies;     // registered, enable order
+    std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
     std::vector<PairRecord> previous, current;

@@ -267,13 +267,8 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& rb) {
     const glm::quat invRot = glm::inverse(bodyRot);
 
     RemoveFromWorld(s);
-    struct Part {
-        Collider* collider;
-        btTransform local;  // in the object's frame, before the centre-of-mass shift
-        float volume;
-    };
-    std::vector<Part> parts;
-    parts.reserve(st.children.size());
+    std::vector<BodyPart>& parts = partScratch;
+    parts.clear();
     float totalVolume = 0;
     glm::vec3 weighted(0);
     for (Collider* c : st.children) {
@@ -330,7 +325,7 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& rb) {
     }
     // Contacts name compound children by index: keep the colliders in that order.
     st.shaped.clear();
-    for (const Part& p : parts) st.shaped.push_back(p.collider);
+    for (const BodyPart& p : parts) st.shaped.push_back(p.collider);
     body.setCollisionShape(shape);
     if (!parts.empty()) {
         Collider& first = *parts.front().collider;

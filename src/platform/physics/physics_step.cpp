@@ -61,7 +61,10 @@ void PhysicsWorld::Impl::Sync() {
     // Objects joining the world read their layer; a change afterwards is rare.
     if (engine.LayerVersion() != seenLayerVersion) {
         seenLayerVersion = engine.LayerVersion();
-        for (Sim* s : sims) s->layer = s->transform->Owner().Layer() & 31;
+        for (Sim* s : sims) {
+            s->layer = s->transform->Owner().Layer() & 31;
+            physics_detail::StampPairFlags(*s);
+        }
     }
     for (std::size_t i = 0; i < sims.size();) {
         Sim* s = sims[i];

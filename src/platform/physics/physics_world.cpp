@@ -16,6 +16,10 @@
 
 namespace mw {
 
+using physics_detail::kStampDynamic;
+using physics_detail::kStampFrozenAll;
+using physics_detail::kStampLayer;
+using physics_detail::kStampTrigger;
 using physics_detail::Sim;
 using physics_detail::SimKind;
 using physics_detail::SimOf;
@@ -51,20 +55,20 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        const Sim* a = SimOf(o0);
-        const Sim* b = SimOf(o1);
+        const int a = o0->getUserIndex2();
+        const int b = o1->getUserIndex2();
         Impl& w = static_cast<Dispatcher&>(d).impl;
-        const bool trigger = a->kind == SimKind::Trigger || b->kind == SimKind::Trigger;
-        bool run = w.LayersCollide(a->layer, b->layer);
+        const bool trigger = ((a | b) & kStampTrigger) != 0;
+        bool run = w.LayersCollide(a & kStampLayer, b & kStampLayer);
         // Solid pairs matter only when one side is a moving body; kinematic and static shapes pass
         // through each other, as in the engines our designers know.
-        if (run && !trigger) run = a->dynamic || b->dynamic;
+        if (run && !trigger) run = ((a | b) & kStampDynamic) != 0;
         if (!run) {
             // Drop the cached contacts too, or a pair that stops counting would look touching forever.
             FreeAlgorithm(pair, d);
             return;
         }
-        if (trigger || a->frozenAll || b->frozenAll) {
+        if (trigger || ((a | b) & kStampFrozenAll)) {
             // Trigger zones report stays while a marble sleeps in them, and frozen bodies are kept asleep
             // on purpose: Bullet would skip both, so their narrowphase runs here unconditionally.
             btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
@@ -84,10 +88,7 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
 
     // Bullet's algorithms ask this before they make room for contacts; ours must get it while asleep.
     bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override {
-        const Sim* a = SimOf(o0);
-        const Sim* b = SimOf(o1);
-        if (a->kind == SimKind::Trigger || b->kind == SimKind::Trigger || a->frozenAll || b->frozenAll)
-            return true;
+        if ((o0->getUserIndex2() | o1->getUserIndex2()) & (kStampTrigger | kStampFrozenAll)) return true;
         return btCollisionDispatcher::needsCollision(o0, o1);
     }
 
@@ -216,7 +217,13 @@ void PhysicsWorld::Impl::FreshWorld() {
     solver.reset();
     broadphase.reset();
     dispatcher.reset();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools are laid out (every element written) when made: its default of 4096 manifolds
+    // and pair algorithms is 3.6 MB resident. A level touches a few hundred of each at the most;
+    // past the pool Bullet takes the heap, so a busier scene still plays the same.
+    btDefaultCollisionConstructionInfo sizes;
+    sizes.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    sizes.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     broadphase = std::make_unique<btDbvtBroadphase>();
     if (!filter) filter = std::make_unique<PairFilter>();
@@ -253,6 +260,8 @@ void PhysicsWorld::Impl::AddToWorld(Sim& s) {
     // loaded first.
     if (worldUsed && world->getNumCollisionObjects() == 0) ReuseWorld();
     worldUsed = true;
+    s.layer = s.transform->Owner().Layer() & 31;
+    physics_detail::StampPairFlags(s);
     if (s.kind == SimKind::Body) {
         auto* rigid = static_cast<btRigidBody*>(s.object);
         world->addRigidBody(rigid);
@@ -263,7 +272,6 @@ void PhysicsWorld::Impl::AddToWorld(Sim& s) {
         s.object->forceActivationState(ISLAND_SLEEPING);
     }
     s.inWorld = true;
-    s.layer = s.transform->Owner().Layer() & 31;
     sims.push_back(&s);
     if (s.kind == SimKind::Body) bodySims.push_back(&s);
 }

@@ -124,6 +124,10 @@ struct GlBackend::Impl {
     // The light look's programs, one a shading and pattern, each made the first time it is drawn.
     MeshProgram lightPrograms[kShadings][kPatterns];
     bool lightProgramsFailed = false;
+    // The full look's, the shadow map's and the trails' programs are made the first time they draw:
+    // linking the full look costs a software GL tens of milliseconds the first frame (a splash,
+    // a menu) does not need, and a window drawn in software uses the light look's instead.
+    bool meshProgramFailed = false, depthProgramFailed = false, dynamicProgramFailed = false;
     std::uint64_t meshPasses = 0;
     GLuint depthProgram = 0, backgroundProgram = 0, dynamicProgram = 0, canvasProgram = 0;
     GLuint emptyVao = 0;
@@ -164,6 +168,10 @@ struct GlBackend::Impl {
     // The light look's program for a batch, made on first use; nullptr (and from then on the full
     // look's program, with one error line) when one does not link.
     MeshProgram* LightProgram(const MeshBatch& b);
+    // Made on first use; false (with one error line, and those draws left out) when it does not link.
+    bool EnsureMeshProgram();
+    bool EnsureDepthProgram();
+    bool EnsureDynamicProgram();
     void SetMeshUniforms(const MeshProgram& p, const CameraPass& pass, bool lightLook);
     // Opaque meshes, the gradient background behind them, then the transparent ones.
     void DrawMeshes(const CameraPass& pass, const RenderQuality& quality, PassClock& clock);
@@ -188,23 +196,14 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
                     : "#version 330 core\n";
     const std::string& header = g.header;
     using namespace shader_sources;
-    g.meshProgram.Link(header, "Renderer");
-    g.depthProgram = LinkShaderProgram(header, kDepthVert, kDepthFrag, "Renderer");
     g.backgroundProgram = LinkShaderProgram(header, kBackgroundVert, kBackgroundFrag, "Renderer");
-    g.dynamicProgram = LinkShaderProgram(header, kDynamicVert, kDynamicFrag, "Renderer");
     g.canvasProgram = LinkShaderProgram(header, kCanvasVert, kCanvasFrag, "Renderer");
-    if (!g.meshProgram.id || !g.depthProgram || !g.backgroundProgram || !g.dynamicProgram ||
-        !g.canvasProgram) {
+    if (!g.backgroundProgram || !g.canvasProgram) {
         Shutdown();
         return false;
     }
-    g.depthLightViewProj = glGetUniformLocation(g.depthProgram, "uLightViewProj");
     g.bgTop = glGetUniformLocation(g.backgroundProgram, "uTop");
     g.bgBottom = glGetUniformLocation(g.backgroundProgram, "uBottom");
-    g.dynViewProj = glGetUniformLocation(g.dynamicProgram, "uViewProj");
-    g.dynParticles = glGetUniformLocation(g.dynamicProgram, "uParticles");
-    g.dynTextured = glGetUniformLocation(g.dynamicProgram, "uTextured");
-    g.dynTexture = glGetUniformLocation(g.dynamicProgram, "uTexture");
     g.canvasSize = glGetUniformLocation(g.canvasProgram, "uCanvasSize");
     g.canvasTexture = glGetUniformLocation(g.canvasProgram, "uTexture");
     g.canvasPixelScale = glGetUniformLocation(g.canvasProgram, "uPixelScale");
@@ -602,7 +601,42 @@ void GlBackend::Impl::UploadStreams(const FrameData& frame) {
     glBindVertexArray(0);
 }
 
+bool GlBackend::Impl::EnsureMeshProgram() {
+    if (meshProgram.id || meshProgramFailed) return meshProgram.id != 0;
+    if (!meshProgram.Link(header, "Renderer")) {
+        meshProgramFailed = true;
+        Log::Error("Renderer : the mesh program did not link; meshes in the full look are not drawn");
+    }
+    return meshProgram.id != 0;
+}
+
+bool GlBackend::Impl::EnsureDepthProgram() {
+    if (depthProgram || depthProgramFailed) return depthProgram != 0;
+    depthProgram =
+        LinkShaderProgram(header, shader_sources::kDepthVert, shader_sources::kDepthFrag, "Renderer");
+    depthProgramFailed = depthProgram == 0;
+    if (depthProgramFailed) Log::Error("Renderer : the shadow program did not link; no shadows are drawn");
+    depthLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
+    return depthProgram != 0;
+}
+
+bool GlBackend::Impl::EnsureDynamicProgram() {
+    if (dynamicProgram || dynamicProgramFailed) return dynamicProgram != 0;
+    dynamicProgram =
+        LinkShaderProgram(header, shader_sources::kDynamicVert, shader_sources::kDynamicFrag, "Renderer");
+    dynamicProgramFailed = dynamicProgram == 0;
+    if (dynamicProgramFailed)
+        Log::Error("Renderer : the trail program did not link; trails and particles are not drawn");
+    if (!dynamicProgram) return false;
+    dynViewProj = glGetUniformLocation(dynamicProgram, "uViewProj");
+    dynParticles = glGetUniformLocation(dynamicProgram, "uParticles");
+    dynTextured = glGetUniformLocation(dynamicProgram, "uTextured");
+    dynTexture = glGetUniformLocation(dynamicProgram, "uTexture");
+    return true;
+}
+
 void GlBackend::Impl::DrawShadowMap(const CameraPass& pass) {
+    if (!EnsureDepthProgram()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
     glDepthMask(GL_TRUE);
@@ -696,8 +730,6 @@ void GlBackend::Impl::SetMeshUniforms(const MeshProgram& p, const CameraPass& pa
 void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& quality, PassClock& clock) {
     const bool lightLook = quality.lightLook;
     const std::uint64_t passId = ++meshPasses;
-    SetMeshUniforms(meshProgram, pass, lightLook);
-    meshProgram.uniformsFor = passId;
     const bool shadowOn = pass.light.shadows && !pass.shadowBatches.empty();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowMap : 0);
@@ -710,8 +742,9 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    const MeshProgram* current = &meshProgram;
+    const MeshProgram* current = nullptr;
     int lastShading = -1, lastTexture = -1;
+    // False when the batch has no program to draw with.
     auto setLook = [&](const MeshBatch& b) {
         MeshProgram* light = lightLook ? LightProgram(b) : nullptr;
         if (light) {
@@ -723,7 +756,14 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
             }
             current = light;
         } else {
-            if (current != &meshProgram) glUseProgram(meshProgram.id);
+            if (!EnsureMeshProgram()) return false;
+            if (meshProgram.uniformsFor != passId) {
+                SetMeshUniforms(meshProgram, pass, lightLook);
+                meshProgram.uniformsFor = passId;
+                lastShading = -1;
+            } else if (current != &meshProgram) {
+                glUseProgram(meshProgram.id);
+            }
             current = &meshProgram;
             const int shading = static_cast<int>(b.shading);
             if (shading != lastShading) glUniform1i(meshProgram.shading, shading);
@@ -733,24 +773,23 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
             glBindTexture(GL_TEXTURE_2D, MaterialTexture(b.texture));
             lastTexture = b.texture;
         }
+        return true;
     };
-    for (const MeshBatch& b : pass.opaque) {
-        setLook(b);
-        DrawBatch(b);
-    }
+    for (const MeshBatch& b : pass.opaque)
+        if (setLook(b)) DrawBatch(b);
     clock.Charge(&PassTimes::opaque);
     if (pass.clear == CameraClear::Gradient) {
         DrawGradient(pass);
         clock.Charge(&PassTimes::background);
         glEnable(GL_CULL_FACE);
-        glUseProgram(current->id);
+        if (current) glUseProgram(current->id);
     }
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const MeshBatch& b : pass.transparent) {
-        setLook(b);
+        if (!setLook(b)) continue;
         if (b.shading == Shading::Glass && !quality.oneGlassPass) {
             // Inside walls first, then the near side over them.
             glCullFace(GL_FRONT);
@@ -763,6 +802,7 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
 }
 
 void GlBackend::Impl::DrawDynamic(const CameraPass& pass) {
+    if (!EnsureDynamicProgram()) return;
     glDisable(GL_CULL_FACE);
     glUseProgram(dynamicProgram);
     glUniformMatrix4fv(dynViewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,10 @@ SimulatedNotifications::SimulatedNotifications(const ServiceScheduler& scheduler
 }
 
 void SimulatedNotifications::Initialize() {
+    // A first start has nothing to cancel and no file to empty: a durable write (two flushes to
+    // disk) would only hold up the first frame.
+    std::error_code ec;
+    if (_pending.empty() && (_file.empty() || !std::filesystem::exists(_file, ec))) return;
     if (_recorder && !_pending.empty())
         _recorder->Record({{"event", "cancel_all"}, {"count", _pending.size()}});
     _pending.clear();

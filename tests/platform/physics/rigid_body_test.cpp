@@ -1,7 +1,10 @@
 // Bodies: the board-plane lock, rolling, forces, freezing, teleports, drag, gravity and determinism.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -247,6 +250,41 @@ TEST_F(RigidBodyTest, SleepThresholdsDecideWhenASlowBodyFallsAsleep) {
     EXPECT_EQ(capture.Count("PhysicsWorld : sleep thresholds must be finite"), 2u);
     EXPECT_EQ(World().SleepLinearThreshold(), 0.05f);
     EXPECT_EQ(World().SleepAngularThreshold(), 0.1f);
+}
+
+std::array<std::uint32_t, 7> PoseBits(SceneObject& o) {
+    const glm::vec3 p = o.GetTransform().Position();
+    const glm::quat q = o.GetTransform().Rotation();
+    return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+            std::bit_cast<std::uint32_t>(p.z), std::bit_cast<std::uint32_t>(q.x),
+            std::bit_cast<std::uint32_t>(q.y), std::bit_cast<std::uint32_t>(q.z),
+            std::bit_cast<std::uint32_t>(q.w)};
+}
+
+// A body that left the world (a pooled marble) rejoins as a new one would: nothing of its past
+// (sleep, spin, the speed Bullet kept) carries over beyond the velocity the component keeps.
+TEST_F(RigidBodyTest, ABodyRejoiningTheWorldMovesAsAFreshOne) {
+    Box("Floor", {0, 0, 0}, {20, 0.5f, 4});
+    SceneObject& reused = Marble("Reused", {-3, 3, 0});
+    Body(reused).SetMaxAngularVelocity(4);
+    Frames(400);
+    ASSERT_TRUE(Body(reused).IsSleeping());
+    reused.SetActive(false);
+    Frames(1);
+    reused.GetTransform().SetPositionAndRotation({2, 3, 0}, glm::quat(1, 0, 0, 0));
+    Body(reused).SetVelocity({1, 0, 0});
+    Body(reused).SetAngularVelocity({0, 0, 0});
+    SceneObject& fresh = Marble("Fresh", {2, 3, 0});
+    Body(fresh).SetMaxAngularVelocity(4);
+    Body(fresh).SetVelocity({1, 0, 0});
+    fresh.SetLayer(1);
+    reused.SetLayer(2);
+    World().SetLayerCollision(1, 2, false);
+    reused.SetActive(true);
+    for (int i = 0; i < 90; ++i) {
+        Frames(1);
+        ASSERT_EQ(PoseBits(reused), PoseBits(fresh)) << "step " << i;
+    }
 }
 
 // Builds a board of pegs with marbles bouncing through it and returns every marble's pose bits.

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,8 @@ TEST(SimulatedNotifications, RemindersAreKeptInTheDataFolderAndInitializeCancels
     {
         SimulatedNotifications n(f.scheduler, &recorder, data.Path());
         n.Initialize();
+        EXPECT_FALSE(std::filesystem::exists(data.Path() / "reminders.json"))
+            << "a first start cancels nothing";
         const int id =
             n.Schedule({"Relax with a juicy game!", "New levels are waiting for you with new surprises!",
                         "icon_0", "", "", 300});
@@ -75,6 +79,14 @@ TEST(SimulatedNotifications, RemindersAreKeptInTheDataFolderAndInitializeCancels
     ASSERT_EQ(next.Pending().size(), 1u) << "pending reminders outlive the process";
     next.Initialize();
     EXPECT_TRUE(next.Pending().empty());
+    EXPECT_TRUE(
+        nlohmann::json::parse(ReadText((data.Path() / "reminders.json").string()))["reminders"].empty());
+
+    // A file that cannot be read is emptied all the same, so the next start reads a good one.
+    std::ofstream(data.Path() / "reminders.json") << "{\"reminders\": [{\"id\": -3}]";
+    LogCapture log;
+    SimulatedNotifications damaged(f.scheduler, &recorder, data.Path());
+    damaged.Initialize();
     EXPECT_TRUE(
         nlohmann::json::parse(ReadText((data.Path() / "reminders.json").string()))["reminders"].empty());
 }
