@@ -128,7 +128,7 @@ def level_30():
             K.pusher("Yellow", (-4.0, -10.15), "LeftPit", "Waiting", force=(0, -2, 0)),
             K.stop("Blue", (-4.0, -8.15), "LeftStop1", nxt="LeftPit"),
             *K.chain(["Yellow", "Blue"], (4.0, -10.15), (0, -1), "RightStop")]
-    return [K.frame(), *board, K.solution("Y1.0 B1.8 B4.6")]
+    return [K.frame(), *board, K.solution("Y1.0 B1.8 B5.4")]
 
 
 @level
