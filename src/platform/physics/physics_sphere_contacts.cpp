@@ -125,7 +125,7 @@ namespace {
 bool& SphereContactsSwitch() {
     static bool on = [] {
         const char* value = std::getenv("MW_SPHERE_CONTACTS");
-        return value && std::string_view(value) == "1";
+        return !(value && std::string_view(value) == "0");
     }();
     return on;
 }

@@ -57,8 +57,9 @@ class PhysicsWorld : public EngineModule {
                                       std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
 
     // Sphere-capsule and sphere-box contacts without Bullet's general GJK/EPA path, for worlds made
-    // from now on. Off by default (MW_SPHERE_CONTACTS=1 in the environment turns it on): a level
-    // plays differently with them, and the shipped solutions are checked on Bullet's own contacts.
+    // from now on. On by default (MW_SPHERE_CONTACTS=0 in the environment turns it off, to compare
+    // with Bullet's own contacts): a level plays slightly differently on each, and the shipped
+    // solutions are checked on these.
     static bool SphereContacts();
     static void SetSphereContacts(bool on);
 

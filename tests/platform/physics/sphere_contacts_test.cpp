@@ -24,8 +24,14 @@ struct RestCase {
 class SphereContacts : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {
   protected:
     // Before the first body makes the world.
-    void SetUp() override { PhysicsWorld::SetSphereContacts(GetParam().sphereContacts); }
-    void TearDown() override { PhysicsWorld::SetSphereContacts(false); }
+    void SetUp() override {
+        _wasOn = PhysicsWorld::SphereContacts();
+        PhysicsWorld::SetSphereContacts(GetParam().sphereContacts);
+    }
+    void TearDown() override { PhysicsWorld::SetSphereContacts(_wasOn); }
+
+  private:
+    bool _wasOn = true;
 };
 
 TEST_P(SphereContacts, AMarbleRestsOnThePropOrRollsOffTheSideItLeansTo) {
