@@ -287,9 +287,21 @@ async function main() {
       // Speed is the benchmark's to judge, on a machine left to it; the test only reports it.
       console.log('Bench : first frame ' + Math.round(firstMs) + ' ms after load (target ' + limits.firstFrameMs + ' ms): ' +
                   (firstMs <= limits.firstFrameMs ? 'within' : 'OVER'));
+      const canvas = (await page('Runtime.evaluate', { expression:
+        'Module.canvas.width + " x " + Module.canvas.height + " pixels drawn, device pixel ratio " + devicePixelRatio',
+        returnByValue: true })).result.value;
+      console.log('Bench : canvas ' + canvas);
       const seconds = Number(process.env.MW_BENCH_SECONDS || 60);
       console.log('browser test: benchmark, ' + seconds + ' s of the demo');
+      // The page's main thread: how much of the time it is busy, and with what.
+      await page('Performance.enable', {});
+      const metrics = async () => Object.fromEntries((await page('Performance.getMetrics', {})).metrics.map((m) => [m.name, m.value]));
+      const before = await metrics();
       await sleep(seconds * 1000);
+      const after = await metrics();
+      const share = (name) => (100 * (after[name] - before[name]) / seconds).toFixed(1) + ' %';
+      console.log('Bench : main thread busy ' + share('TaskDuration') + ' of the time: script ' + share('ScriptDuration') +
+                  ', style ' + share('RecalcStyleDuration') + ', layout ' + share('LayoutDuration'));
       for (const line of log) if (/Bench :/.test(line)) console.log(line);
       return;
     }

@@ -18,6 +18,9 @@ void ForEachSystem(SceneObject& o, F&& fn) {
 
 // The recycler every copy needs, added with the level rather than on the copy's first spark.
 PooledEffect& Recycler(SceneObject& fx, const std::string& poolName) {
+    // A copy takes the name of the object it serves ("<marble>_parts"), which may be longer.
+    constexpr std::size_t kNameRoom = 47;
+    fx.ReserveName(kNameRoom);
     PooledEffect* recycler = fx.GetComponent<PooledEffect>();
     if (!recycler) recycler = &fx.AddComponent<PooledEffect>();
     if (recycler->PoolName != poolName) recycler->PoolName = poolName;

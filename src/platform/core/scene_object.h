@@ -20,6 +20,8 @@ class SceneObject : public Object {
     const std::string& Name() const { return _name; }
     // Assigned in place: a pooled copy renamed in play keeps its name's buffer.
     void SetName(std::string_view name) { _name.assign(name); }
+    // Room for names up to `length` characters, for a copy that will be renamed in play.
+    void ReserveName(std::size_t length) { _name.reserve(length); }
     const std::string& Tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }

@@ -225,6 +225,7 @@ void PhysicsWorld::Impl::FreshWorld() {
     sizes.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
+    if (PhysicsWorld::SphereContacts()) physics_detail::RegisterSphereContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     if (!filter) filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());

@@ -56,6 +56,12 @@ class PhysicsWorld : public EngineModule {
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
 
+    // Sphere-capsule and sphere-box contacts without Bullet's general GJK/EPA path, for worlds made
+    // from now on. Off by default (MW_SPHERE_CONTACTS=1 in the environment turns it on): a level
+    // plays differently with them, and the shipped solutions are checked on Bullet's own contacts.
+    static bool SphereContacts();
+    static void SetSphereContacts(bool on);
+
     // Physics steps taken so far.
     std::uint64_t StepCount() const { return _stepCount; }
 

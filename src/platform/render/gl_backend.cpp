@@ -29,16 +29,33 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+namespace {
+// Waits until the GL has carried out every command sent. A browser's WebGL finish() returns before
+// its GPU process has drawn; reading a pixel back has to wait for it.
+void WaitForGl() {
+#ifdef __EMSCRIPTEN__
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::uint8_t pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+#else
+    glFinish();
+#endif
+}
+}  // namespace
+
 PassClock::PassClock(PassTimes* times, PassTimes* cpu) : _times(times), _cpu(times ? cpu : nullptr) {
     if (!_times) return;
-    glFinish();
+    WaitForGl();
     _last = std::chrono::steady_clock::now();
     if (_cpu) _lastCpu = ProcessCpuMs();
 }
 
 void PassClock::Charge(double PassTimes::*part) {
     if (!_times) return;
-    glFinish();
+    WaitForGl();
     const auto now = std::chrono::steady_clock::now();
     _times->*part += std::chrono::duration<double, std::milli>(now - _last).count();
     _last = now;

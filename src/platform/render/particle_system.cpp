@@ -85,6 +85,7 @@ void ParticleSystem::OnCreate() {
     constexpr std::size_t kRoomForCodeBursts = 64;
     const std::size_t most = static_cast<std::size_t>(std::max(0, MaxParticles));
     _particles.reserve(std::min(most, std::max(LiveCapacity(), kRoomForCodeBursts)));
+    if (Bursts.capacity() == 0) Bursts.reserve(1);
 }
 
 void ParticleSystem::Play(bool withChildren) {

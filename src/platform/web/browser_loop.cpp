@@ -4,7 +4,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/app/app_focus.h"
@@ -22,12 +24,19 @@ namespace mw {
 namespace {
 
 // Frame times the benchmark page asks for: five seconds' worth are kept, printed and started afresh.
+// Every other frame has its parts timed, the WebGL work waited for after each; the intervals and
+// frame work are those of the frames between, which wait for nothing.
 class FrameTimes {
   public:
     void Add(double intervalMs, double tickMs) {
         _intervals.push_back(intervalMs);
         _ticks.push_back(tickMs);
         _spanMs += intervalMs;
+    }
+    void AddSpan(double intervalMs) { _spanMs += intervalMs; }
+    void AddParts(const PassTimes& p) {
+        ++_partFrames;
+        for (std::size_t i = 0; i < kParts.size(); ++i) _parts[i] += p.*kParts[i].second;
     }
     bool Full() const { return _spanMs >= kReportMs; }
     void Report(const std::string& scene) {
@@ -38,13 +47,35 @@ class FrameTimes {
                       scene.c_str(), _intervals.size(), Mean(_intervals), Percentile(_intervals, 0.95),
                       Percentile(_intervals, 1.0), Mean(_ticks), Percentile(_ticks, 0.95));
         Log::Info(line);
+        if (_partFrames > 0) {
+            std::string parts = "Bench : " + scene + ": parts (ms, waited for):";
+            for (std::size_t i = 0; i < kParts.size(); ++i) {
+                std::snprintf(line, sizeof line, " %s %.2f", kParts[i].first, _parts[i] / _partFrames);
+                parts += line;
+            }
+            Log::Info(parts);
+        }
         _intervals.clear();
         _ticks.clear();
+        _parts.fill(0);
+        _partFrames = 0;
         _spanMs = 0;
     }
 
   private:
     static constexpr double kReportMs = 5000;
+    static constexpr std::array<std::pair<const char*, double PassTimes::*>, 10> kParts{{
+        {"build", &PassTimes::build},
+        {"shadow", &PassTimes::shadow},
+        {"background", &PassTimes::background},
+        {"opaque", &PassTimes::opaque},
+        {"transparent", &PassTimes::transparent},
+        {"dynamic", &PassTimes::dynamic},
+        {"canvas", &PassTimes::canvas},
+        {"upscale", &PassTimes::upscale},
+        {"overlay", &PassTimes::overlay},
+        {"present", &PassTimes::present},
+    }};
     static double Mean(const std::vector<double>& v) {
         double sum = 0;
         for (double x : v) sum += x;
@@ -57,6 +88,8 @@ class FrameTimes {
         return v[std::min(i, v.size() - 1)];
     }
     std::vector<double> _intervals, _ticks;
+    std::array<double, kParts.size()> _parts{};
+    int _partFrames = 0;
     double _spanMs = 0;
 };
 
@@ -65,6 +98,7 @@ struct BrowserRun {
     AppOptions options;
     Window window;
     double lastFrameMs = 0;
+    double lastTickMs = 0;
     long frames = 0;
     bool bench = false;
     FrameTimes times;
@@ -95,7 +129,17 @@ void Frame() {
         });
     }
     if (run.bench && run.frames > 1) {
-        run.times.Add(intervalMs, emscripten_get_now() - now);
+        Renderer& renderer = engine.GetModule<Renderer>();
+        const double tickMs = emscripten_get_now() - now;
+        if (renderer.Settings().timePasses) {
+            // The interval just measured is the previous frame's, which waited for nothing.
+            run.times.Add(intervalMs, run.lastTickMs);
+            run.times.AddParts(renderer.LastPassTimes());
+        } else {
+            run.times.AddSpan(intervalMs);
+        }
+        run.lastTickMs = tickMs;
+        renderer.Settings().timePasses = !renderer.Settings().timePasses;
         if (run.times.Full()) run.times.Report(engine.ActiveScene() ? engine.ActiveScene()->Path() : "");
     }
     if (engine.QuitRequested()) {

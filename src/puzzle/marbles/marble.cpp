@@ -1,6 +1,7 @@
 #include "puzzle/marbles/marble.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -264,9 +265,17 @@ void Marble::SpawnParticle(const glm::vec3& point, float factor) {
     const std::string& own = Owner().Name();
     const std::string& name = fx->Name();
     if (!(name.size() == own.size() + 6 && name.starts_with(own) && name.ends_with("_parts"))) {
-        static std::string renamed;  // main thread; its buffer serves every rename
-        renamed.assign(own).append("_parts");
-        fx->SetName(renamed);
+        // Composed on the stack: the copy's own name buffer has room for it (made with the level).
+        constexpr std::string_view kSuffix = "_parts";
+        std::array<char, 64> composed{};
+        if (own.size() + kSuffix.size() <= composed.size()) {
+            std::copy(own.begin(), own.end(), composed.begin());
+            std::copy(kSuffix.begin(), kSuffix.end(),
+                      composed.begin() + static_cast<std::ptrdiff_t>(own.size()));
+            fx->SetName(std::string_view(composed.data(), own.size() + kSuffix.size()));
+        } else {
+            fx->SetName(own + std::string(kSuffix));
+        }
     }
     ParticleSystem* ps = fx->GetComponentInChildren<ParticleSystem>();
     if (!ps) return;
