@@ -120,8 +120,13 @@ void MarbleSkin::OnPhysicsStep() {
     if (auto* state = BaseTemplate::GlobalStateManager::Instance();
         state && state->CurrentGameState == BaseTemplate::GameState::SUCCESS)
         return;
-    const std::string selected = GetEngine().Prefs().GetString("ball_selected");
-    if (selected != _currentSkinName) SetSkin(selected);
+    const PreferenceStore& prefs = GetEngine().Prefs();
+    if (&prefs != _selectedStore || prefs.Revision() != _selectedRevision) {
+        _selectedStore = &prefs;
+        _selectedRevision = prefs.Revision();
+        _selectedSkin = prefs.GetString("ball_selected");
+    }
+    if (_selectedSkin != _currentSkinName) SetSkin(_selectedSkin);
 }
 
 void MarbleSkin::OnFrame() {

@@ -3,6 +3,7 @@
 // trail). MarbleSkin: on a child of every marble, wears the standard skin from the marble's first
 // moment and then the selected ball item ("ball_selected"), compared on every physics step so a
 // purchase shows at once. Cannon mode wears its own skin and ignores the selection.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,10 @@ class MarbleSkin : public Component, public IMarbleSkin {
     glm::vec3 Position() const;
 
     std::string _currentSkinName;
+    // "ball_selected" as last read, with the store and its revision then: read again only after a change.
+    std::string _selectedSkin;
+    const void* _selectedStore = nullptr;
+    std::uint64_t _selectedRevision = 0;
     AssetRef<MarbleSkinScriptable> _currentSkin;
     bool _isSpring = false;
     Ref<Marble> _m;

@@ -365,6 +365,7 @@ void PreferenceStore::Put(std::string_view key, Value value) {
 }
 
 void PreferenceStore::MarkChanged() {
+    ++_revision;
     if (_dirty) return;
     _dirty = true;
     _scheduled = false;

@@ -58,6 +58,8 @@ class PreferenceStore : public EngineModule {
     std::string GetString(std::string_view key, std::string def = "") const;
 
     bool HasKey(std::string_view key) const;
+    // Moves on whenever a stored value changes, so a reader that polls can skip an unchanged store.
+    std::uint64_t Revision() const { return _revision; }
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -94,6 +96,7 @@ class PreferenceStore : public EngineModule {
     std::filesystem::path _folder;
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
+    std::uint64_t _revision = 0;
     bool _dirty = false;
     bool _scheduled = false;
     double _dueAt = 0.0;

@@ -178,8 +178,16 @@ void CustomizableMainMenuView::ShowGallery() {
 void CustomizableMainMenuView::OnPhysicsStep() {
     MainMenuView::OnPhysicsStep();
     IInventory* inventory = FindPartner<IInventory>();
-    AssetRef<ItemObject> cheapest = inventory ? inventory->GetCheapestItem() : nullptr;
-    _storeNotif = cheapest && GetEngine().Prefs().GetInt("Currency", 0) >= cheapest->price;
+    const PreferenceStore& prefs = GetEngine().Prefs();
+    if (inventory != _affordableInventory || &prefs != _affordableStore ||
+        prefs.Revision() != _affordableRevision) {
+        _affordableInventory = inventory;
+        _affordableStore = &prefs;
+        _affordableRevision = prefs.Revision();
+        AssetRef<ItemObject> cheapest = inventory ? inventory->GetCheapestItem() : nullptr;
+        _affordable = cheapest && prefs.GetInt("Currency", 0) >= cheapest->price;
+    }
+    _storeNotif = _affordable;
     SetShown(_storeNotifObject, _storeNotif);
 }
 

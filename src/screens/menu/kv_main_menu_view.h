@@ -3,6 +3,8 @@
 // the tap-to-play fade, the side buttons (shop, No-Ads) and incremental buttons fading in, and the
 // shop button's notification dot while the player can afford a skin. KVMainMenuView: the game's
 // own, with the cross-promotion card and the dark backdrop that step aside for the shop.
+#include <cstdint>
+
 #include "platform/core/ref.h"
 #include "screens/base/main_menu_view.h"
 
@@ -57,6 +59,12 @@ class CustomizableMainMenuView : public MainMenuView {
     void FadeGroup(const Ref<UIGroup>& group, bool shown, float delay, float duration);
     glm::vec2 _shopButtonHome{0};
     bool _shopButtonHomeKnown = false;
+    // Whether the cheapest coin item is affordable, as worked out for this inventory and store
+    // revision: prices and unlocks only change through the preferences.
+    bool _affordable = false;
+    const void* _affordableInventory = nullptr;
+    const void* _affordableStore = nullptr;
+    std::uint64_t _affordableRevision = 0;
 };
 
 class KVMainMenuView : public CustomizableMainMenuView {

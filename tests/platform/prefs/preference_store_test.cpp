@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -121,6 +122,33 @@ TEST(PreferenceStoreMemory, HasDeleteAndDeleteAll) {
     store.DeleteAll();
     EXPECT_FALSE(store.HasKey("b"));
     EXPECT_FALSE(store.HasKey("c"));
+}
+
+TEST(PreferenceStoreMemory, TheRevisionMovesOnEveryChangeAndOnlyThen) {
+    // Readers that poll every step skip the store while its revision stands still.
+    PreferenceStore store({});
+    store.SetInt("a", 1);
+    store.SetFloat("f", 0.0f);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"the same int again", [&] { store.SetInt("a", 1); }, false},
+        {"a new int", [&] { store.SetInt("a", 2); }, true},
+        {"the same key as another type", [&] { store.SetString("a", "2"); }, true},
+        {"-0 over 0", [&] { store.SetFloat("f", -0.0f); }, true},
+        {"deleting a missing key", [&] { store.DeleteKey("none"); }, false},
+        {"deleting a key", [&] { store.DeleteKey("a"); }, true},
+        {"deleting all", [&] { store.DeleteAll(); }, true},
+        {"deleting all of nothing", [&] { store.DeleteAll(); }, false},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = store.Revision();
+        c.change();
+        EXPECT_EQ(store.Revision() != before, c.moves) << c.what;
+    }
 }
 
 TEST_F(PreferenceStoreFiles, EveryValueSurvivesASecondInstanceExactly) {
