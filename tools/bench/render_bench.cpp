@@ -11,6 +11,7 @@
 
 #include "platform/gl/gl_api.h"
 
+#include "phone_window.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -139,12 +140,8 @@ BENCHMARK(BuildAndSubmit)->Unit(benchmark::kMillisecond);
 void WindowFrame(benchmark::State& state) {
     BoardScene scene;
     Window window;
-    WindowSettings ws;
-    ws.width = 1080;
-    ws.height = 2340;
+    WindowSettings ws = ::bench::PhoneWindowSettings();
     ws.hidden = true;
-    ws.highDpi = false;
-    ws.vsync = false;
     ws.offscreenDriver = true;
     if (!window.Open(ws)) {
         state.SkipWithError("no window");
@@ -174,13 +171,7 @@ BENCHMARK(WindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // by a triangle that samples it, filtered (/3) or not (/4).
 void WindowFloor(benchmark::State& state) {
     Window window;
-    WindowSettings ws;
-    ws.width = 1080;
-    ws.height = 2340;
-    ws.highDpi = false;
-    ws.vsync = false;
-    ws.resizable = false;
-    if (!window.Open(ws)) {
+    if (!window.Open(::bench::PhoneWindowSettings())) {
         state.SkipWithError("no window");
         return;
     }

@@ -22,6 +22,7 @@
 
 #include "platform/gl/gl_api.h"
 
+#include "phone_window.h"
 #include "platform/app/frame_composer.h"
 #include "platform/render/gl_backend.h"
 #include "platform/render/renderer.h"
@@ -82,13 +83,7 @@ void BM_WindowedPlay(benchmark::State& state) {
     const char* shots = std::getenv("MW_BENCH_SHOTS");
     for (auto _ : state) {
         Window window;
-        WindowSettings ws;
-        ws.width = 1080;
-        ws.height = 2340;
-        ws.highDpi = false;
-        ws.vsync = false;
-        ws.resizable = false;
-        if (!window.Open(ws)) {
+        if (!window.Open(::bench::PhoneWindowSettings())) {
             state.SkipWithError("no window");
             return;
         }
