@@ -4,6 +4,7 @@
 
 #include "platform/core/field_codec.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics_world.h"
 
 namespace mw::BaseTemplate {
 
@@ -67,6 +68,7 @@ bool PoolingManager::AddInstance(Pool& pool) {
     if (!o) return false;  // the engine has said why
     o->SetName(std::to_string(count));
     o->SetActive(false);
+    if (auto* physics = GetEngine().FindModule<PhysicsWorld>()) physics->Prepare(*o);
     pool.FreeStack.emplace_back(&o->GetTransform());
     return true;
 }

@@ -56,8 +56,24 @@ void PhysicsWorld::Impl::AddBody(RigidBody& rb) {
     s.syncedVersion = t.WorldVersion();
     QueueBody(rb);
     // Colliders already on the object or below now belong to this body (or to a nearer one below).
-    for (Collider* c : rb.Owner().GetComponentsInChildren<Collider>())
-        if (c->_state && c->_state->registered) QueueHome(*c);
+    rb.Owner().ForEachComponentInChildren<Collider>([&](Collider& c) {
+        if (c._state && c._state->registered) QueueHome(c);
+    });
+}
+
+void PhysicsWorld::Impl::PrepareBody(RigidBody& rb) {
+    if (!rb._state) rb._state = std::make_unique<BodyState>();
+    BodyState& st = *rb._state;
+    if (st.registered) return;
+    if (!st.spare) {
+        // AddBody builds its body afresh in this memory, so what is set here does not matter.
+        btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &st.empty, btVector3(0, 0, 0));
+        st.spare = std::make_unique<btRigidBody>(info);
+    }
+    std::size_t colliders = 0;
+    rb.Owner().ForEachComponentInChildren<Collider>([&](Collider&) { ++colliders; }, true);
+    st.children.reserve(colliders);
+    st.shaped.reserve(colliders);
 }
 
 void PhysicsWorld::Impl::RemoveBody(RigidBody& rb) {

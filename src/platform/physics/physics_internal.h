@@ -149,6 +149,8 @@ struct PhysicsWorld::Impl {
     void ForgetCollider(Collider& c);
     void QueueHome(Collider& c);
     void QueueBody(RigidBody& rb);
+    // A body out of the world gets its spare Bullet body and room for its colliders.
+    void PrepareBody(RigidBody& rb);
     // Re-applies mass, kinematic state, constraints, damping and gravity; re-adds the body when Bullet
     // needs it to.
     void ApplyBodyMode(RigidBody& rb);

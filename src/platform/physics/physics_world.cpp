@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_internal.h"
@@ -183,6 +184,10 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
     return _impl->LayersCollide(a, b);
 }
 
+void PhysicsWorld::Prepare(SceneObject& root) {
+    root.ForEachComponentInChildren<RigidBody>([&](RigidBody& rb) { _impl->PrepareBody(rb); }, true);
+}
+
 std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                                 float maxDistance, std::uint32_t layerMask,
                                                 bool hitTriggers) {
@@ -199,6 +204,11 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     for (auto& m : layerMasks) m = 0xffffffffu;
     sims.reserve(512);
     bodySims.reserve(256);
+    // Pooled copies join these lists only on their first launch, in play.
+    bodies.reserve(256);
+    colliders.reserve(512);
+    homeQueue.reserve(512);
+    bodyQueue.reserve(256);
     previous.reserve(512);
     current.reserve(512);
     events.reserve(512);

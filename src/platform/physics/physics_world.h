@@ -22,6 +22,7 @@ namespace mw {
 class Engine;
 class Collider;
 class RigidBody;
+class SceneObject;
 
 class PhysicsWorld : public EngineModule {
   public:
@@ -62,6 +63,11 @@ class PhysicsWorld : public EngineModule {
     // solutions are checked on these.
     static bool SphereContacts();
     static void SetSphereContacts(bool on);
+
+    // Makes, for the rigid bodies on an object and below it that have not yet joined the world, what
+    // their first activation would: pools call it on each copy they create, so a copy's first launch
+    // costs play no allocation. It changes nothing about how the bodies move.
+    void Prepare(SceneObject& root);
 
     // Physics steps taken so far.
     std::uint64_t StepCount() const { return _stepCount; }

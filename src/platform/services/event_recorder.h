@@ -41,6 +41,8 @@ class EventRecorder {
     // does.
     using Word = EventWord;
     void RecordWords(const char* event, Word first = {}, Word second = {});
+    // Makes room for RecordWords's entries now, for a service that will use it in play.
+    void ReserveWords() { _pending.reserve(kPendingCapacity); }
 
     const std::deque<nlohmann::json>& Entries() const {
         Settle();

@@ -26,6 +26,12 @@ const char* ToString(HapticKind kind) {
     return "unknown";
 }
 
+SimulatedHaptics::SimulatedHaptics(EventRecorder& recorder, Rumble rumble)
+    : _recorder(recorder), _rumble(std::move(rumble)) {
+    // Haptics record at every launch: the first must not allocate in play.
+    _recorder.ReserveWords();
+}
+
 void SimulatedHaptics::Play(HapticKind kind) {
     if (!_enabled) return;
     _recorder.RecordWords("pulse", {"kind", ToString(kind)});

@@ -17,8 +17,7 @@ class SimulatedHaptics final : public IHaptics {
     using Rumble = std::function<void(float lowFrequency, float highFrequency, int durationMs)>;
 
     // `recorder` must outlive the provider. `rumble` defaults to RumbleOpenController.
-    explicit SimulatedHaptics(EventRecorder& recorder, Rumble rumble = RumbleOpenController)
-        : _recorder(recorder), _rumble(std::move(rumble)) {}
+    explicit SimulatedHaptics(EventRecorder& recorder, Rumble rumble = RumbleOpenController);
 
     void SetEnabled(bool enabled) override { _enabled = enabled; }
     bool IsEnabled() const override { return _enabled; }

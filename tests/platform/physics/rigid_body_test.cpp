@@ -287,6 +287,30 @@ TEST_F(RigidBodyTest, ABodyRejoiningTheWorldMovesAsAFreshOne) {
     }
 }
 
+// A pool makes its copies ready at load, their Bullet bodies built out of the world: a copy's first
+// launch must move as a body built on activation does.
+TEST_F(RigidBodyTest, APreparedBodyMovesOnItsFirstActivationAsAFreshOne) {
+    Box("Floor", {0, 0, 0}, {20, 0.5f, 4});
+    SceneObject& prepared = Marble("Prepared", {2, 3, 0});
+    prepared.SetActive(false);
+    World().Prepare(prepared);
+    World().Prepare(prepared);  // twice, as a copy made again might be
+    Frames(1);
+    SceneObject& fresh = Marble("Fresh", {2, 3, 0});
+    for (SceneObject* o : {&prepared, &fresh}) {
+        Body(*o).SetMaxAngularVelocity(4);
+        Body(*o).SetVelocity({1, 0, 0});
+    }
+    fresh.SetLayer(1);
+    prepared.SetLayer(2);
+    World().SetLayerCollision(1, 2, false);
+    prepared.SetActive(true);
+    for (int i = 0; i < 90; ++i) {
+        Frames(1);
+        ASSERT_EQ(PoseBits(prepared), PoseBits(fresh)) << "step " << i;
+    }
+}
+
 // Builds a board of pegs with marbles bouncing through it and returns every marble's pose bits.
 // With `after`, the same engine first plays `after` steps of a wider board, then empties its scene.
 std::vector<float> RunBoard(int steps, int after = 0) {
