@@ -126,10 +126,8 @@ void BM_WindowedPlay(benchmark::State& state) {
                 if (r.Settings().timePasses) {
                     const PassTimes& p = r.LastPassTimes();
                     const PassTimes& c = r.LastPassCpuTimes();
-                    for (auto part :
-                         {&PassTimes::build, &PassTimes::shadow, &PassTimes::background, &PassTimes::opaque,
-                          &PassTimes::transparent, &PassTimes::dynamic, &PassTimes::canvas,
-                          &PassTimes::upscale, &PassTimes::overlay, &PassTimes::present}) {
+                    for (const auto& named : kPassTimeParts) {
+                        const auto part = named.second;
                         parts.*part += p.*part;
                         partsCpu.*part += c.*part;
                     }
@@ -175,17 +173,7 @@ void BM_WindowedPlay(benchmark::State& state) {
                 whole.empty() ? 0.0 : wholeCpu / static_cast<double>(whole.size()));
     std::printf("window_draw_calls=%d\n", stats.drawCalls);
     std::printf("window_triangles=%ld\n", stats.triangles);
-    const std::pair<const char*, double PassTimes::*> named[] = {{"build", &PassTimes::build},
-                                                                 {"shadow", &PassTimes::shadow},
-                                                                 {"background", &PassTimes::background},
-                                                                 {"opaque", &PassTimes::opaque},
-                                                                 {"transparent", &PassTimes::transparent},
-                                                                 {"dynamic", &PassTimes::dynamic},
-                                                                 {"canvas", &PassTimes::canvas},
-                                                                 {"upscale", &PassTimes::upscale},
-                                                                 {"overlay", &PassTimes::overlay},
-                                                                 {"present", &PassTimes::present}};
-    for (const auto& [name, part] : named)
+    for (const auto& [name, part] : kPassTimeParts)
         std::printf("pass_%s_ms=%.2f\npass_%s_cpu_ms=%.2f\n", name, parts.*part / n, name,
                     partsCpu.*part / n);
     std::printf("pass_game_ms=%.2f\n", (timedTotal - parts.Total()) / n);

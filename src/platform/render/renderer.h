@@ -10,9 +10,11 @@
 // Canvas: SetCanvasSource(&list) once (the list is read at every render; its owner keeps it alive
 // and fills it during the frame or in a Render hook of a lower Order()), or SubmitCanvas(list) to
 // hand over a copy that stays until the next submission.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/core/color.h"
 #include "platform/core/engine_module.h"
@@ -56,6 +58,20 @@ struct PassTimes {
                present;
     }
 };
+
+// The parts of PassTimes by the names the benchmarks print, in drawing order.
+inline constexpr std::array<std::pair<const char*, double PassTimes::*>, 10> kPassTimeParts{{
+    {"build", &PassTimes::build},
+    {"shadow", &PassTimes::shadow},
+    {"background", &PassTimes::background},
+    {"opaque", &PassTimes::opaque},
+    {"transparent", &PassTimes::transparent},
+    {"dynamic", &PassTimes::dynamic},
+    {"canvas", &PassTimes::canvas},
+    {"upscale", &PassTimes::upscale},
+    {"overlay", &PassTimes::overlay},
+    {"present", &PassTimes::present},
+}};
 
 struct RenderSettings {
     bool shadows = true;

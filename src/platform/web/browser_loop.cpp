@@ -36,7 +36,7 @@ class FrameTimes {
     void AddSpan(double intervalMs) { _spanMs += intervalMs; }
     void AddParts(const PassTimes& p) {
         ++_partFrames;
-        for (std::size_t i = 0; i < kParts.size(); ++i) _parts[i] += p.*kParts[i].second;
+        for (std::size_t i = 0; i < kPassTimeParts.size(); ++i) _parts[i] += p.*kPassTimeParts[i].second;
     }
     bool Full() const { return _spanMs >= kReportMs; }
     void Report(const std::string& scene) {
@@ -49,8 +49,9 @@ class FrameTimes {
         Log::Info(line);
         if (_partFrames > 0) {
             std::string parts = "Bench : " + scene + ": parts (ms, waited for):";
-            for (std::size_t i = 0; i < kParts.size(); ++i) {
-                std::snprintf(line, sizeof line, " %s %.2f", kParts[i].first, _parts[i] / _partFrames);
+            for (std::size_t i = 0; i < kPassTimeParts.size(); ++i) {
+                std::snprintf(line, sizeof line, " %s %.2f", kPassTimeParts[i].first,
+                              _parts[i] / _partFrames);
                 parts += line;
             }
             Log::Info(parts);
@@ -64,18 +65,6 @@ class FrameTimes {
 
   private:
     static constexpr double kReportMs = 5000;
-    static constexpr std::array<std::pair<const char*, double PassTimes::*>, 10> kParts{{
-        {"build", &PassTimes::build},
-        {"shadow", &PassTimes::shadow},
-        {"background", &PassTimes::background},
-        {"opaque", &PassTimes::opaque},
-        {"transparent", &PassTimes::transparent},
-        {"dynamic", &PassTimes::dynamic},
-        {"canvas", &PassTimes::canvas},
-        {"upscale", &PassTimes::upscale},
-        {"overlay", &PassTimes::overlay},
-        {"present", &PassTimes::present},
-    }};
     static double Mean(const std::vector<double>& v) {
         double sum = 0;
         for (double x : v) sum += x;
@@ -88,7 +77,7 @@ class FrameTimes {
         return v[std::min(i, v.size() - 1)];
     }
     std::vector<double> _intervals, _ticks;
-    std::array<double, kParts.size()> _parts{};
+    std::array<double, kPassTimeParts.size()> _parts{};
     int _partFrames = 0;
     double _spanMs = 0;
 };
