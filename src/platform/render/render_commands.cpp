@@ -24,7 +24,7 @@ void RegisterRenderCommands() {
               return {{"drawCalls", s.drawCalls},     {"cameras", s.cameras},
                       {"meshBatches", s.meshBatches}, {"instances", s.instances},
                       {"particles", s.particles},     {"trailVertices", s.trailVertices},
-                      {"canvasQuads", s.canvasQuads}, {"triangles", s.triangles}};
+                      {"canvasQuads", s.canvasQuads}, {"triangles", s.triangles}, {"shadowTriangles", s.shadowTriangles}};
           });
 }
 
