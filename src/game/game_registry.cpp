@@ -132,7 +132,8 @@ GameSetup MakeGameSetup() {
          "DIR", true}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
-        if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>().Configure(AutoPlayOptions(options));
+        if (HasGameFlag(options, kAutoplayFlag))
+            engine.GetModule<AutoPlayer>().Configure(AutoPlayOptions(options));
         if (const auto file = GameValue(options, kRecordFlag))
             engine.GetModule<ReplayRecorder>().SetFile(*file);
     };

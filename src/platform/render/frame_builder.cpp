@@ -216,8 +216,9 @@ void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uin
         if (!mesh || mesh->indices.empty()) return;
         if (lighterMeshes && mesh->lighter) mesh = mesh->lighter;
         const std::shared_ptr<const Mesh>& shadowMesh =
-            lighterMeshes && mesh->lighter && mesh->lighter->SubMeshCount() == mesh->SubMeshCount() ? mesh->lighter
-                                                                                                     : mesh;
+            lighterMeshes && mesh->lighter && mesh->lighter->SubMeshCount() == mesh->SubMeshCount()
+                ? mesh->lighter
+                : mesh;
         glm::vec3 centre;
         float radius;
         r.WorldBounds(centre, radius);
@@ -326,7 +327,8 @@ void FrameBuilder::PlanShadows(CameraPass& pass, const glm::vec3& boundsMin, con
     LightSetup& light = pass.light;
     _order.clear();
     for (std::uint32_t i = 0; i < _items.size(); ++i)
-        if (_items[i].castShadows) _order.push_back({(_items[i].shadowMesh->Id() << 8) | _items[i].subMesh, i});
+        if (_items[i].castShadows)
+            _order.push_back({(_items[i].shadowMesh->Id() << 8) | _items[i].subMesh, i});
     std::sort(_order.begin(), _order.end());
     EmitBatches(_order, true, pass.shadowBatches, out);
     if (pass.shadowBatches.empty() || boundsMin.x > boundsMax.x) {

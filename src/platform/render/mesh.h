@@ -89,7 +89,8 @@ std::shared_ptr<Mesh> Tube(float length = 1, float radius = 0.5f, float thicknes
 // A hollow tube bent in the xy plane around the origin: its axis runs on the circle of bendRadius
 // from (bendRadius, 0, 0) counter-clockwise over angleDegrees.
 std::shared_ptr<Mesh> CurvedTube(float bendRadius = 1, float angleDegrees = 90, float radius = 0.5f,
-                                 float thickness = 0.08f, int segments = 32, int steps = 24, int lipSteps = 8);
+                                 float thickness = 0.08f, int segments = 32, int steps = 24,
+                                 int lipSteps = 8);
 }  // namespace MeshFactory
 
 // The full path of assets/<relative> when it stays inside assets/ (no "..", no links out);

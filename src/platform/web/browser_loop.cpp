@@ -62,7 +62,8 @@ class SceneTimes {
         char line[400];
         std::snprintf(line, sizeof line,
                       "Bench : level %s: steady %zu frames, interval median %.2f ms p95 %.2f ms max %.2f ms, "
-                      "frame work median %.2f ms p95 %.2f ms; load %.0f ms over %zu frames (longest %.0f ms); %ld frames "
+                      "frame work median %.2f ms p95 %.2f ms; load %.0f ms over %zu frames (longest %.0f "
+                      "ms); %ld frames "
                       "in all",
                       _scene.c_str(), _intervals.size(), Percentile(_intervals, 0.5),
                       Percentile(_intervals, 0.95), Percentile(_intervals, 1.0), Percentile(_work, 0.5),
