@@ -253,6 +253,27 @@ TEST_F(RenderSmokeTest, TheLightLookDrawsEveryShadingNearTheFullLook) {
     }
 }
 
+// A software GL draws a gradient with nothing opaque before it (the splash) by the canvas's program:
+// the same picture, row by row.
+TEST_F(RenderSmokeTest, AGradientAloneLooksTheSameDrawnByTheCanvasProgram) {
+    camera->ClearMode = CameraClear::Gradient;
+    camera->BackgroundTop = {0.72f, 0.81f, 1, 1};
+    camera->BackgroundBottom = {1, 0.87f, 0.92f, 1};
+    engine->ActiveScene()->Find("Quad")->SetActive(false);
+    Step();
+    RenderQuality software = RenderQuality::Software();
+    ASSERT_TRUE(software.gradientByCanvas);
+    auto full = renderer->RenderFrameToImage(90, 195);
+    auto light = renderer->RenderFrameToImage(90, 195, software);
+    ASSERT_TRUE(full && light);
+    for (int y : {0, 40, 97, 150, 194}) {
+        SCOPED_TRACE(y);
+        for (int x : {0, 45, 89})
+            EXPECT_TRUE(Near(light->PixelFromBottom(x, y), full->PixelFromBottom(x, y), 1.5f / 255));
+    }
+    EXPECT_FALSE(Near(light->PixelFromBottom(45, 0), light->PixelFromBottom(45, 194), 0.05f));
+}
+
 TEST_F(RenderSmokeTest, DevelopmentOverlaysDrawOverTheFrame) {
     BuildFlavour::SetDevelopment(true);
     DevGui::SetFrameTimeVisible(false);
