@@ -40,7 +40,7 @@ struct RenderQuality {
         // Half the width and height of a 1080 x 2340 phone: an even scale up, and a quarter of the
         // pixels a CPU shades.
         q.maxPixels = 540 * 1170;
-        q.shadowMapSize = 1024;
+        q.shadowMapSize = 512;
         q.lighterMeshes = true;
         q.oneGlassPass = true;
         q.lightLook = true;
