@@ -112,7 +112,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& overrides) 
             name == "MESA_DISK_CACHE_SINGLE_FILE")
             continue;
         bool replaced = false;
-        for (const std::string& o : overrides) replaced = replaced || o.substr(0, o.find('=') + 1) == name + "=";
+        for (const std::string& o : overrides)
+            replaced = replaced || o.substr(0, o.find('=') + 1) == name + "=";
         if (!replaced) env.push_back(entry);
     }
     env.insert(env.end(), overrides.begin(), overrides.end());
@@ -141,7 +142,9 @@ void PrintPair(const std::string& prefix, const Pair& pair) {
     std::printf("%s=%.1f\n", name("trivial_first_frame_ms").c_str(), baseMs);
     std::printf("%s=%.1f\n", name("game_first_frame_ms").c_str(), gameMs);
     std::printf("%s=%.3f\n", name("first_frame_ratio").c_str(), gameMs / baseMs);
-    const auto print = [&](const char* n, long long kb) { std::printf("%s=%.1f\n", name(n).c_str(), Mb(kb)); };
+    const auto print = [&](const char* n, long long kb) {
+        std::printf("%s=%.1f\n", name(n).c_str(), Mb(kb));
+    };
     print("trivial_first_frame_hwm_mb", base.firstFrame.at("vmhwm_kb"));
     print("trivial_first_frame_rss_mb", base.firstFrame.at("vmrss_kb"));
     print("game_first_frame_hwm_mb", mine.firstFrame.at("vmhwm_kb"));
@@ -180,8 +183,10 @@ int main(int argc, char** argv) {
     const char* w = std::getenv("WAYLAND_DISPLAY");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     std::vector<std::string> common;
-    if (!(driver && *driver) && !(x && *x) && !(w && *w)) common.emplace_back("SDL_VIDEODRIVER=offscreen");
-    else if (driver && *driver) common.push_back(std::string("SDL_VIDEODRIVER=") + driver);
+    if (!(driver && *driver) && !(x && *x) && !(w && *w))
+        common.emplace_back("SDL_VIDEODRIVER=offscreen");
+    else if (driver && *driver)
+        common.push_back(std::string("SDL_VIDEODRIVER=") + driver);
 
     const auto trivialCache = FreshFolder("trivial_cache");
     const auto gameCache = FreshFolder("game_cache");
@@ -195,8 +200,9 @@ int main(int argc, char** argv) {
     const auto runGame = [&]() -> std::optional<Report> {
         const auto data = FreshFolder("data");
         if (!data) return std::nullopt;
-        auto report = Run({game, "--autoplay", "--seconds", seconds, "--data-dir", data->string(), "--report-startup"},
-                          envFor(*gameCache));
+        auto report =
+            Run({game, "--autoplay", "--seconds", seconds, "--data-dir", data->string(), "--report-startup"},
+                envFor(*gameCache));
         std::error_code ec;
         std::filesystem::remove_all(*data, ec);
         return report;

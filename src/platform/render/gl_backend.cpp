@@ -745,7 +745,8 @@ void GlBackend::Impl::DrawGradientByCanvas(const CameraPass& pass) {
     glBindTexture(GL_TEXTURE_2D, canvasBlank);
     // As the background program draws it: the gradient's far end lies a screen above the top, so the
     // top row shows the colour halfway.
-    const std::uint32_t bottom = PackColor(pass.bottom), top = PackColor(Color::Lerp(pass.bottom, pass.top, 0.5f));
+    const std::uint32_t bottom = PackColor(pass.bottom),
+                        top = PackColor(Color::Lerp(pass.bottom, pass.top, 0.5f));
     // Half sizes large enough that no corner rounding or fill reaches in; untextured, never clipped.
     const glm::vec4 shape(1e6f, 1e6f, 0, 0);
     const CanvasVertex quad[4] = {{{0, 0}, {}, {}, bottom, shape, {}, {}},

@@ -27,8 +27,8 @@ TEST(FontTest, TheAtlasKeepsNoPixelsAndEveryGlyphFindsItsInkInTheCroppedRows) {
         const glm::vec4 uv = glyph.uv;
         // The quad's texels are the glyph's size at the baked height: uvs made for another atlas
         // height would stretch it.
-        EXPECT_NEAR((uv.w - uv.y) * static_cast<float>(atlas.height), (glyph.max.y - glyph.min.y) * Font::kBakeSize,
-                    0.5f);
+        EXPECT_NEAR((uv.w - uv.y) * static_cast<float>(atlas.height),
+                    (glyph.max.y - glyph.min.y) * Font::kBakeSize, 0.5f);
         const int x0 = static_cast<int>(std::floor(uv.x * static_cast<float>(atlas.width)));
         const int x1 = static_cast<int>(std::ceil(uv.z * static_cast<float>(atlas.width)));
         const int y0 = static_cast<int>(std::floor(uv.y * static_cast<float>(atlas.height)));
