@@ -6,11 +6,12 @@
 // demo player from a fresh data folder. One `name=value` line a figure; tools/bench/startup.sh runs
 // it several times and prints the medians.
 //
-// Both programs get the same environment, built here, and mesa's on-disk shader cache in a folder
-// of their own (MESA_SHADER_CACHE_DIR), so neither finds what another program (or an earlier run)
-// compiled: each is started cold (the folder empty: the driver compiles every shader, as on a first
-// start after an install or a driver update), then warm (the same folder again: what every later
-// start finds). The warm figures carry the plain names, the cold ones a `cold_` prefix.
+// Both programs get the same environment, built here, with a cache folder of their own
+// (XDG_CACHE_HOME: mesa's on-disk shader cache and the game's kept program binaries live there), so
+// neither finds what another program (or an earlier run) compiled: each is started cold (the folder
+// empty: every shader is compiled, as on a first start after an install or a driver update), then
+// warm (the same folder again: what every later start finds). The warm figures carry the plain
+// names, the cold ones a `cold_` prefix.
 //
 //   startup_bench [--seconds S] [--game PATH] [--trivial PATH] [--cache both|cold|warm]
 #include <sys/wait.h>
@@ -102,14 +103,14 @@ double Mb(long long kb) {
 }
 
 // The bench's own environment with `overrides` (NAME=VALUE) in place of what it had, and without the
-// variables that would switch the shader cache off.
+// variables that would switch the shader cache off or move it out of the cache folder.
 std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         if (name == "MESA_SHADER_CACHE_DISABLE" || name == "MESA_GLSL_CACHE_DISABLE" ||
-            name == "MESA_DISK_CACHE_SINGLE_FILE")
+            name == "MESA_DISK_CACHE_SINGLE_FILE" || name == "MESA_SHADER_CACHE_DIR")
             continue;
         bool replaced = false;
         for (const std::string& o : overrides)
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
     if (!trivialCache || !gameCache) return 1;
     const auto envFor = [&](const std::filesystem::path& shaderCache) {
         std::vector<std::string> overrides = common;
-        overrides.push_back("MESA_SHADER_CACHE_DIR=" + shaderCache.string());
+        overrides.push_back("XDG_CACHE_HOME=" + shaderCache.string());
         return Environment(overrides);
     };
     // Each game run is a first start: a data folder of its own.

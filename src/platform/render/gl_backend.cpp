@@ -549,6 +549,9 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (!g.ready || frame.width <= 0 || frame.height <= 0) return 0;
     g.draws = 0;
     if (++g.frame % 240 == 0) g.Sweep();
+    // Programs linked for the frames so far are kept from the second frame on, never while the
+    // first one waits.
+    if (g.frame > 1) SaveNewProgramBinaries();
     const RenderQuality& quality = frame.quality;
     GLuint output = 0;
     if (offscreen) {
