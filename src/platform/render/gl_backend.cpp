@@ -178,6 +178,7 @@ struct GlBackend::Impl {
     GLuint CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame);
     void EnsureShadowMap(int size);
     static void EnsureTarget(Target& t, int w, int h);
+    static void FreeTarget(Target& t);
     void BindInstances(std::uint32_t first);
     void DrawBatch(const MeshBatch& b);
     void Sweep();
@@ -324,12 +325,8 @@ void GlBackend::Shutdown() {
     if (g.canvasBlank) glDeleteTextures(1, &g.canvasBlank);
     if (g.shadowMap) glDeleteTextures(1, &g.shadowMap);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
-    if (g.offscreen.fbo) glDeleteFramebuffers(1, &g.offscreen.fbo);
-    if (g.offscreen.color) glDeleteRenderbuffers(1, &g.offscreen.color);
-    if (g.offscreen.depth) glDeleteRenderbuffers(1, &g.offscreen.depth);
-    if (g.scaled.fbo) glDeleteFramebuffers(1, &g.scaled.fbo);
-    if (g.scaled.color) glDeleteRenderbuffers(1, &g.scaled.color);
-    if (g.scaled.depth) glDeleteRenderbuffers(1, &g.scaled.depth);
+    Impl::FreeTarget(g.offscreen);
+    Impl::FreeTarget(g.scaled);
     Abandon();
 }
 
@@ -521,6 +518,13 @@ void GlBackend::Impl::EnsureTarget(Target& t, int w, int h) {
     t.height = h;
 }
 
+void GlBackend::Impl::FreeTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
 void GlBackend::Impl::Sweep() {
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (it->second.source.expired()) {
@@ -557,6 +561,9 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (offscreen) {
         Impl::EnsureTarget(g.offscreen, frame.width, frame.height);
         output = g.offscreen.fbo;
+    } else {
+        // A capture's target (a window's size and more) is not kept while the window draws.
+        Impl::FreeTarget(g.offscreen);
     }
     GLuint target = output;
     int width = frame.width, height = frame.height;
@@ -565,6 +572,8 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (scaled) {
         Impl::EnsureTarget(g.scaled, width, height);
         target = g.scaled.fbo;
+    } else if (!offscreen) {
+        Impl::FreeTarget(g.scaled);
     }
     g.UploadStreams(frame);
     const bool anyShadow =
