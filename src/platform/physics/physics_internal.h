@@ -70,10 +70,6 @@ inline void StampPairFlags(Sim& s) {
                             (s.dynamic ? kStampDynamic : 0) | (s.frozenAll ? kStampFrozenAll : 0));
 }
 
-// Sphere-capsule and sphere-box contacts without Bullet's GJK/EPA (physics_sphere_contacts.cpp,
-// PhysicsWorld::SetSphereContacts).
-void RegisterSphereContacts(btCollisionDispatcher& dispatcher);
-
 // The collider's own shape (scaled), and its place in the world: either its own Static/Trigger object,
 // or a child of its body's shape.
 struct ColliderState {

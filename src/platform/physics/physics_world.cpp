@@ -14,6 +14,7 @@
 #include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/sphere_contacts.h"
 
 namespace mw {
 
@@ -235,7 +236,7 @@ void PhysicsWorld::Impl::FreshWorld() {
     sizes.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
-    if (PhysicsWorld::SphereContacts()) physics_detail::RegisterSphereContacts(*dispatcher);
+    if (PhysicsWorld::SphereContacts()) RegisterSphereContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     if (!filter) filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
