@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/ref.h"
+#include "platform/core/transform.h"
 #include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_world.h"
 
@@ -37,6 +38,7 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 
 enum class SimKind : std::uint8_t { Body, Static, Trigger };
 
+struct BodyState;
 struct Sim;
 inline Sim* SimOf(const btCollisionObject* o) {
     return static_cast<Sim*>(o->getUserPointer());
@@ -47,6 +49,7 @@ struct Sim {
     SimKind kind = SimKind::Static;
     btCollisionObject* object = nullptr;  // a btRigidBody for Body
     RigidBody* body = nullptr;            // Body: the component
+    BodyState* bodyState = nullptr;       // Body: its state, which holds this
     Collider* collider = nullptr;         // Static, Trigger: the component
     RigidBody* attachedBody = nullptr;    // Trigger: the body it rides on, or null
     Transform* transform = nullptr;       // whose pose drives the object
@@ -91,8 +94,20 @@ struct ColliderState {
     float volume = 0;
 };
 
+// A body's rotation as it was written back: the basis Bullet stepped it to, made a quaternion only
+// when the transform's rotation is read (Transform::SetPositionAndDeferredRotation).
+struct WrittenRotation final : DeferredRotation {
+    btMatrix3x3 basis;
+    glm::quat Get() const override {
+        btQuaternion q;
+        basis.getRotation(q);  // as btTransform::getRotation does
+        return ToGlm(q);
+    }
+};
+
 struct BodyState {
     Sim sim;
+    WrittenRotation written;
     std::unique_ptr<btRigidBody> rigid;
     // The Bullet body of a body out of the world, made again in place when it rejoins: pooled marbles
     // leave and rejoin at every launch.
@@ -107,6 +122,9 @@ struct BodyState {
     bool shapeDirty = true;
     bool queued = false;
     bool registered = false;
+    // Some child collider sits on a transform of its own (below the body's), whose version the
+    // write-back must note; those on the body's own transform change with it.
+    bool childrenElsewhere = false;
 };
 
 }  // namespace mw::physics_detail
@@ -211,6 +229,7 @@ struct PhysicsWorld::Impl {
     std::vector<Collision> collisions;
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
     std::uint64_t seenLayerVersion = 0;
+    std::uint64_t seenWatchedPoseVersion = 0;  // the engine's, when Sync last walked the statics
     bool aabbsStale = false;
     bool worldUsed = false;  // an object joined the Bullet world since it was made or reused
     bool nodesOutReported = false;
