@@ -9,10 +9,13 @@
 //
 // Each benchmark takes the contact path as its argument: 1 the direct sphere contacts (the game's
 // default), the raw world registering the same algorithms with its dispatcher; 0 Bullet's general
-// path on both sides. BM_EngineStep and BM_RawBulletStep time each side alone; BM_EngineVersusRaw
-// interleaves them and reports ratio = engine time / raw time, and allocations per step on each side
-// (operator new and Bullet's allocator are both counted, after a warm-up), and prints them as
-// `name=value` lines. physics_bench.sh gives the same ratios in callgrind's instructions.
+// path on both sides. Both worlds are built by the same Bullet calls in the same order and use the
+// game's Bullet allocator, so they step to the same poses (engine_pose_hash and raw_pose_hash say
+// so) and the ratio is what the engine adds. BM_EngineStep and BM_RawBulletStep time each side
+// alone; BM_EngineVersusRaw interleaves them and reports ratio = engine time / raw time, and heap
+// allocations per step on each side (operator new and what Bullet's pools take from the heap, after
+// a warm-up), and prints them as `name=value` lines. physics_bench.sh gives the same ratios in
+// callgrind's instructions.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -33,6 +36,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_contacts.h"
@@ -43,75 +47,11 @@
 
 namespace {
 
-// Bullet's tree rebalances by comparing its nodes' addresses, so where a world's nodes lie decides
-// the order in which it meets its pairs. Each board takes its nodes from an arena of its own, laid
-// out as the engine's world lays its own, so two boards that make the same calls step alike,
-// whatever the other one did to the heap meanwhile.
-class BoardArena {
-  public:
-    BoardArena() : _base(static_cast<unsigned char*>(std::malloc(kCapacity * kBlock))) {}
-    ~BoardArena() { std::free(_base); }
-    BoardArena(const BoardArena&) = delete;
-    BoardArena& operator=(const BoardArena&) = delete;
-    void* Take() {
-        if (void* p = _free) {
-            _free = *static_cast<void**>(p);
-            return p;
-        }
-        return _next < kCapacity ? _base + _next++ * kBlock : nullptr;
-    }
-    bool Give(void* p) {
-        auto* b = static_cast<unsigned char*>(p);
-        if (b < _base || b >= _base + kCapacity * kBlock) return false;
-        *static_cast<void**>(p) = _free;
-        _free = p;
-        return true;
-    }
-    // What a tree node asks of the allocator through btAlignedAlloc (room to align it to 16 and to
-    // keep the pointer it is freed by).
-    static constexpr std::size_t kNodeRequest = sizeof(btDbvtNode) + sizeof(void*) + 15;
-
-  private:
-    static constexpr std::size_t kBlock = (kNodeRequest + 15) / 16 * 16;
-    static constexpr std::size_t kCapacity = 8192;
-    unsigned char* _base;
-    std::size_t _next = 0;
-    void* _free = nullptr;
-};
-
-BoardArena* g_arena = nullptr;  // the board at work
-BoardArena* g_arenas[2] = {};   // every board's, for the frees
-
-// While one lives, the tree nodes Bullet makes come from `arena`.
-struct ArenaScope {
-    explicit ArenaScope(BoardArena& arena) : previous(g_arena) { g_arena = &arena; }
-    ~ArenaScope() { g_arena = previous; }
-    ArenaScope(const ArenaScope&) = delete;
-    ArenaScope& operator=(const ArenaScope&) = delete;
-    BoardArena* previous;
-};
-
-void* CountedBulletAlloc(std::size_t n) {
-    bench::CountAllocation();
-    if (n == BoardArena::kNodeRequest && g_arena)
-        if (void* p = g_arena->Take()) return p;
-    return std::malloc(n);
+// Heap allocations: operator new, and what the game's pooled Bullet allocator takes from the heap
+// (both sides use it, as the game does).
+long long HeapAllocations() {
+    return bench::Allocations() + static_cast<long long>(mw::physics_detail::BulletPool().heapTaken);
 }
-void BulletFree(void* p) {
-    for (BoardArena* a : g_arenas)
-        if (a && a->Give(p)) return;
-    std::free(p);
-}
-
-// The arena of a board, registered for the frees while the board lives.
-struct OwnArena {
-    explicit OwnArena(int slot) : slot(slot) { g_arenas[slot] = &arena; }
-    ~OwnArena() { g_arenas[slot] = nullptr; }
-    OwnArena(const OwnArena&) = delete;
-    OwnArena& operator=(const OwnArena&) = delete;
-    BoardArena arena;
-    int slot;
-};
 
 // ---------------------------------------------------------------- the board, shared by both sides
 
@@ -190,8 +130,6 @@ class ZoneCounter : public mw::Component {
 };
 
 struct EngineBoard {
-    OwnArena nodes{0};
-    ArenaScope building{nodes.arena};
     std::unique_ptr<mw::Engine> engine = std::make_unique<mw::Engine>();
     std::vector<ZoneCounter*> zones;
     std::vector<mw::RigidBody*> bodies;
@@ -238,19 +176,9 @@ struct EngineBoard {
             recycler.laps.push_back(0);
         }
     }
-    ~EngineBoard() {
-        const ArenaScope scope(nodes.arena);
-        engine.reset();
-    }
-    EngineBoard(const EngineBoard&) = delete;
-    EngineBoard& operator=(const EngineBoard&) = delete;
-    [[gnu::noinline]] void Step() {
-        const ArenaScope scope(nodes.arena);
-        engine->Tick(kDt);
-    }
+    [[gnu::noinline]] void Step() { engine->Tick(kDt); }
     // The warm-up's steps, apart so that an instruction count of Step sees only the measured ones.
     [[gnu::noinline]] void WarmUp(int steps) {
-        const ArenaScope scope(nodes.arena);
         for (int i = 0; i < steps; ++i) engine->Tick(kDt);
     }
     int ZoneEvents() const {
@@ -327,9 +255,11 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 // The same bodies in one Bullet world, configured as the engine configures its own and built by the
 // same calls in the same order (bodies first with no shape, then the static shapes, then each body
 // taken out and put back with its sphere): the order in which objects join decides Bullet's.
+// Bullet's tree rebalances by comparing its nodes' addresses, so where a world's nodes lie decides the
+// order in which it meets its pairs: like the engine's world, this one takes its nodes from an arena
+// of its own, and the two boards step alike.
 struct RawBoard {
-    OwnArena nodes{1};
-    ArenaScope building{nodes.arena};
+    mw::physics_detail::NodeArena nodes;
     btDefaultCollisionConfiguration config{PoolSizes()};
     RawDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -343,6 +273,7 @@ struct RawBoard {
     std::vector<int> laps;
 
     explicit RawBoard(bool sphereContacts) {
+        const mw::physics_detail::NodeArena::Scope scope(nodes);
         if (sphereContacts) mw::RegisterSphereContacts(dispatcher);
         gCalculateCombinedFrictionCallback = &Mean;
         gCalculateCombinedRestitutionCallback = &MeanRestitution;
@@ -396,18 +327,18 @@ struct RawBoard {
         }
     }
     ~RawBoard() {
-        const ArenaScope scope(nodes.arena);
+        const mw::physics_detail::NodeArena::Scope scope(nodes);
         for (auto& m : marbles) world.removeRigidBody(m.get());
         for (auto& s : statics) world.removeCollisionObject(s.get());
     }
     RawBoard(const RawBoard&) = delete;
     RawBoard& operator=(const RawBoard&) = delete;
     [[gnu::noinline]] void Step() {
-        const ArenaScope scope(nodes.arena);
+        const mw::physics_detail::NodeArena::Scope scope(nodes);
         Advance();
     }
     [[gnu::noinline]] void WarmUp(int steps) {
-        const ArenaScope scope(nodes.arena);
+        const mw::physics_detail::NodeArena::Scope scope(nodes);
         for (int i = 0; i < steps; ++i) Advance();
     }
     void Advance() {
@@ -434,7 +365,6 @@ constexpr int kWarmUp = 600;
 
 void Quiet() {
     mw::Log::SetConsoleEnabled(false);
-    btAlignedAllocSetCustom(&CountedBulletAlloc, &BulletFree);
 }
 
 // The contact path a benchmark's argument names, for the worlds made while it lives.
@@ -512,15 +442,15 @@ void BM_EngineVersusRaw(benchmark::State& state) {
     std::int64_t steps = 0;
     const int eventsBefore = engineBoard.ZoneEvents();
     for (auto _ : state) {
-        long long before = bench::Allocations();
+        long long before = HeapAllocations();
         auto t0 = Clock::now();
         engineBoard.Step();
         auto t1 = Clock::now();
-        engineAllocs += bench::Allocations() - before;
-        before = bench::Allocations();
+        engineAllocs += HeapAllocations() - before;
+        before = HeapAllocations();
         rawBoard.Step();
         auto t2 = Clock::now();
-        rawAllocs += bench::Allocations() - before;
+        rawAllocs += HeapAllocations() - before;
         engineTime += t1 - t0;
         rawTime += t2 - t1;
         ++steps;

@@ -66,12 +66,12 @@ struct Sim {
 
 // What the decisions taken for every broadphase pair every step read of an object, kept in the Bullet
 // object's second user index so they need not reach its Sim. Written whenever one of them changes.
+// The first user index holds the creation index of the one collider the object's contacts can name
+// (a static collider's own, a body's single shape), or -1 where that takes a look (a compound body's
+// contacts name its children; no shape; an index past an int), so gathering the step's pairs reads
+// the manifolds and their objects only.
 enum PairStamp : int { kStampLayer = 31, kStampTrigger = 32, kStampDynamic = 64, kStampFrozenAll = 128 };
-inline void StampPairFlags(Sim& s) {
-    if (!s.object) return;
-    s.object->setUserIndex2((s.layer & kStampLayer) | (s.kind == SimKind::Trigger ? kStampTrigger : 0) |
-                            (s.dynamic ? kStampDynamic : 0) | (s.frozenAll ? kStampFrozenAll : 0));
-}
+void StampPairFlags(Sim& s);
 
 // The collider's own shape (scaled), and its place in the world: either its own Static/Trigger object,
 // or a child of its body's shape.
@@ -142,8 +142,13 @@ struct PhysicsWorld::Impl {
         Ref<Collider> a, b;
         Ref<RigidBody> bodyA, bodyB;
         bool trigger = false;
-        int collision = -1;                              // index into `collisions` for a solid enter
-        const btPersistentManifold* manifold = nullptr;  // during gathering only
+        int collision = -1;  // index into `collisions` for a solid enter
+    };
+    // A pair touching this step, before it is compared with the last step's.
+    struct Touching {
+        std::uint64_t lo = 0, hi = 0;
+        const btPersistentManifold* manifold = nullptr;
+        bool trigger = false;
     };
     enum class EventKind : std::uint8_t { Enter, Stay, Exit, CollisionEnter };
     struct Event {
@@ -194,6 +199,7 @@ struct PhysicsWorld::Impl {
     void PushPose(physics_detail::Sim& s);
     void WriteBack();
     void GatherPairs();
+    PairRecord Record(const Touching& t) const;
     void DispatchEvents();
     void DispatchExitsNow(Collider& gone);
     void Deliver(Collider& self, const Ref<Collider>& other, const Ref<RigidBody>& selfBody,
@@ -224,7 +230,10 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
-    std::vector<PairRecord> previous, current;
+    // The last step's touching pairs, by (lo, hi). The Refs are filled for trigger pairs and for
+    // contacts since their enter: a contact going on needs only its key.
+    std::vector<PairRecord> previous, next;
+    std::vector<Touching> current;
     std::vector<Event> events;
     std::vector<Collision> collisions;
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed

@@ -211,6 +211,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     homeQueue.reserve(512);
     bodyQueue.reserve(256);
     previous.reserve(512);
+    next.reserve(512);
     current.reserve(512);
     events.reserve(512);
     collisions.reserve(64);
