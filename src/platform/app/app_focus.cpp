@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/services/services.h"
 
 namespace mw {
 
@@ -15,6 +16,7 @@ void SetAppFocused(Engine& engine, bool focused) {
     if (!focused) {
         // A phone may end a backgrounded game without warning: nothing earned waits for a later save.
         engine.Prefs().Flush();
+        if (Services* services = engine.FindModule<Services>()) services->SimulatedReminders().Flush();
         Log::Info("Application : paused in the background");
     } else {
         Log::Info("Application : resumed");

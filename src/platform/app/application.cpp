@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/core/type_registry_impl.h"
 #include "platform/devgui/dev_gui.h"
+#include "platform/gl/gl_shader.h"
 #include "platform/input/input_commands.h"
 #include "platform/physics/physics_commands.h"
 #include "platform/physics/physics_world.h"
@@ -125,6 +126,10 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     } else {
         engine.LoadScene(0);
     }
+
+    // The windowed game keeps its linked GL programs between starts (see gl_shader.h).
+    if (!options.headless && options.script.empty())
+        SetProgramCacheFolder(DefaultCacheFolder(setup.commandLine.name) / "programs");
 
     int code = 0;
     if (!options.script.empty()) {

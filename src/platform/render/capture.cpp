@@ -14,12 +14,12 @@
 
 namespace mw {
 
-std::optional<RgbaImage> Capture::Frame(Engine& engine, int width, int height) {
-    return engine.GetModule<Renderer>().RenderFrameToImage(width, height);
+std::optional<RgbaImage> Capture::Frame(Engine& engine, int width, int height, const RenderQuality& quality) {
+    return engine.GetModule<Renderer>().RenderFrameToImage(width, height, quality);
 }
 
-bool Capture::Screenshot(Engine& engine, const std::string& file) {
-    std::optional<RgbaImage> img = Frame(engine, Screen::Width(), Screen::Height());
+bool Capture::Screenshot(Engine& engine, const std::string& file, const RenderQuality& quality) {
+    std::optional<RgbaImage> img = Frame(engine, Screen::Width(), Screen::Height(), quality);
     if (!img) {
         Log::Error("Capture : no picture for \"" + file + "\" (no GL context)");
         return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/core/color.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/rgba_image.h"
 
 namespace mw {
@@ -19,10 +20,12 @@ class Capture {
   public:
     // Renders the current frame as the screen shows it (cameras, canvas, developer overlays) at the
     // screen's size and writes it to `file` (parent folders are made). False with an error line
-    // when there is no GL or the file cannot be written.
-    static bool Screenshot(Engine& engine, const std::string& file);
+    // when there is no GL or the file cannot be written. `quality` picks the look (the full one by
+    // default; RenderQuality::Software() for what a window drawn in software shows).
+    static bool Screenshot(Engine& engine, const std::string& file, const RenderQuality& quality = {});
     // The same frame in memory; 0 sizes mean the screen's.
-    static std::optional<RgbaImage> Frame(Engine& engine, int width = 0, int height = 0);
+    static std::optional<RgbaImage> Frame(Engine& engine, int width = 0, int height = 0,
+                                          const RenderQuality& quality = {});
     // One camera alone over a solid background (the camera's own when none is given), drawing only
     // the layers of `cullingMask` when given.
     static std::optional<RgbaImage> CameraImage(Camera& camera, int width, int height,

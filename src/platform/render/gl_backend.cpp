@@ -144,7 +144,8 @@ struct GlBackend::Impl {
     // The full look's, the shadow map's and the trails' programs are made the first time they draw:
     // linking the full look costs a software GL tens of milliseconds the first frame (a splash,
     // a menu) does not need, and a window drawn in software uses the light look's instead.
-    bool meshProgramFailed = false, depthProgramFailed = false, dynamicProgramFailed = false;
+    bool meshProgramFailed = false, depthProgramFailed = false, dynamicProgramFailed = false,
+         backgroundProgramFailed = false;
     std::uint64_t meshPasses = 0;
     GLuint depthProgram = 0, backgroundProgram = 0, dynamicProgram = 0, canvasProgram = 0;
     GLuint emptyVao = 0;
@@ -152,6 +153,10 @@ struct GlBackend::Impl {
     GLuint dynamicVao = 0, dynamicVbo = 0, dynamicIbo = 0;
     GLuint canvasVao = 0, canvasVbo = 0, canvasIbo = 0;
     GLuint whiteTexture = 0;
+    // What an untextured canvas quad binds (its shader never reads it): one channel, filtered and
+    // clamped like the font atlases, so a software GL draws text and plain quads with one compiled
+    // variant rather than one each.
+    GLuint canvasBlank = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
     int shadowSize = 0;
     Target offscreen;
@@ -173,6 +178,7 @@ struct GlBackend::Impl {
     GLuint CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame);
     void EnsureShadowMap(int size);
     static void EnsureTarget(Target& t, int w, int h);
+    static void FreeTarget(Target& t);
     void BindInstances(std::uint32_t first);
     void DrawBatch(const MeshBatch& b);
     void Sweep();
@@ -181,7 +187,10 @@ struct GlBackend::Impl {
     void UploadStreams(const FrameData& frame);
     void DrawShadowMap(const CameraPass& pass);
     void ClearForCamera(const CameraPass& pass);
-    void DrawGradient(const CameraPass& pass);
+    void DrawGradient(const CameraPass& pass, const RenderQuality& quality);
+    // The gradient as a canvas quad, in the canvas's own state (RenderQuality::gradientByCanvas).
+    void DrawGradientByCanvas(const CameraPass& pass);
+    void UseCanvasState();
     // The light look's program for a batch, made on first use; nullptr (and from then on the full
     // look's program, with one error line) when one does not link.
     MeshProgram* LightProgram(const MeshBatch& b);
@@ -189,6 +198,7 @@ struct GlBackend::Impl {
     bool EnsureMeshProgram();
     bool EnsureDepthProgram();
     bool EnsureDynamicProgram();
+    bool EnsureBackgroundProgram();
     void SetMeshUniforms(const MeshProgram& p, const CameraPass& pass, bool lightLook);
     // Opaque meshes, the gradient background behind them, then the transparent ones.
     void DrawMeshes(const CameraPass& pass, const RenderQuality& quality, PassClock& clock);
@@ -213,14 +223,11 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
                     : "#version 330 core\n";
     const std::string& header = g.header;
     using namespace shader_sources;
-    g.backgroundProgram = LinkShaderProgram(header, kBackgroundVert, kBackgroundFrag, "Renderer");
     g.canvasProgram = LinkShaderProgram(header, kCanvasVert, kCanvasFrag, "Renderer");
-    if (!g.backgroundProgram || !g.canvasProgram) {
+    if (!g.canvasProgram) {
         Shutdown();
         return false;
     }
-    g.bgTop = glGetUniformLocation(g.backgroundProgram, "uTop");
-    g.bgBottom = glGetUniformLocation(g.backgroundProgram, "uBottom");
     g.canvasSize = glGetUniformLocation(g.canvasProgram, "uCanvasSize");
     g.canvasTexture = glGetUniformLocation(g.canvasProgram, "uTexture");
     g.canvasPixelScale = glGetUniformLocation(g.canvasProgram, "uPixelScale");
@@ -273,6 +280,13 @@ bool GlBackend::Init(bool gles, AssetDatabase* assets) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &g.canvasBlank);
+    glBindTexture(GL_TEXTURE_2D, g.canvasBlank);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     g.ready = true;
     return true;
 }
@@ -308,14 +322,11 @@ void GlBackend::Shutdown() {
     for (GLuint v : vaos)
         if (v) glDeleteVertexArrays(1, &v);
     if (g.whiteTexture) glDeleteTextures(1, &g.whiteTexture);
+    if (g.canvasBlank) glDeleteTextures(1, &g.canvasBlank);
     if (g.shadowMap) glDeleteTextures(1, &g.shadowMap);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
-    if (g.offscreen.fbo) glDeleteFramebuffers(1, &g.offscreen.fbo);
-    if (g.offscreen.color) glDeleteRenderbuffers(1, &g.offscreen.color);
-    if (g.offscreen.depth) glDeleteRenderbuffers(1, &g.offscreen.depth);
-    if (g.scaled.fbo) glDeleteFramebuffers(1, &g.scaled.fbo);
-    if (g.scaled.color) glDeleteRenderbuffers(1, &g.scaled.color);
-    if (g.scaled.depth) glDeleteRenderbuffers(1, &g.scaled.depth);
+    Impl::FreeTarget(g.offscreen);
+    Impl::FreeTarget(g.scaled);
     Abandon();
 }
 
@@ -427,7 +438,7 @@ GLuint GlBackend::Impl::MaterialTexture(int key) {
 }
 
 GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame) {
-    if (!tex) return whiteTexture;
+    if (!tex) return canvasBlank;
     GpuTexture& gt = canvasTextures[tex];
     gt.lastDrawn = this->frame;
     if (gt.id && gt.version == tex->version) return gt.id;
@@ -507,6 +518,13 @@ void GlBackend::Impl::EnsureTarget(Target& t, int w, int h) {
     t.height = h;
 }
 
+void GlBackend::Impl::FreeTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
 void GlBackend::Impl::Sweep() {
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (it->second.source.expired()) {
@@ -535,11 +553,17 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (!g.ready || frame.width <= 0 || frame.height <= 0) return 0;
     g.draws = 0;
     if (++g.frame % 240 == 0) g.Sweep();
+    // Programs linked for the frames so far are kept from the second frame on, never while the
+    // first one waits.
+    if (g.frame > 1) SaveNewProgramBinaries();
     const RenderQuality& quality = frame.quality;
     GLuint output = 0;
     if (offscreen) {
         Impl::EnsureTarget(g.offscreen, frame.width, frame.height);
         output = g.offscreen.fbo;
+    } else {
+        // A capture's target (a window's size and more) is not kept while the window draws.
+        Impl::FreeTarget(g.offscreen);
     }
     GLuint target = output;
     int width = frame.width, height = frame.height;
@@ -548,6 +572,8 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (scaled) {
         Impl::EnsureTarget(g.scaled, width, height);
         target = g.scaled.fbo;
+    } else if (!offscreen) {
+        Impl::FreeTarget(g.scaled);
     }
     g.UploadStreams(frame);
     const bool anyShadow =
@@ -627,6 +653,18 @@ bool GlBackend::Impl::EnsureMeshProgram() {
     return meshProgram.id != 0;
 }
 
+bool GlBackend::Impl::EnsureBackgroundProgram() {
+    if (backgroundProgram || backgroundProgramFailed) return backgroundProgram != 0;
+    backgroundProgram = LinkShaderProgram(header, shader_sources::kBackgroundVert,
+                                          shader_sources::kBackgroundFrag, "Renderer");
+    backgroundProgramFailed = backgroundProgram == 0;
+    if (backgroundProgramFailed)
+        Log::Error("Renderer : the background program did not link; no gradient is drawn behind meshes");
+    bgTop = glGetUniformLocation(backgroundProgram, "uTop");
+    bgBottom = glGetUniformLocation(backgroundProgram, "uBottom");
+    return backgroundProgram != 0;
+}
+
 bool GlBackend::Impl::EnsureDepthProgram() {
     if (depthProgram || depthProgramFailed) return depthProgram != 0;
     depthProgram =
@@ -687,7 +725,15 @@ void GlBackend::Impl::ClearForCamera(const CameraPass& pass) {
     }
 }
 
-void GlBackend::Impl::DrawGradient(const CameraPass& pass) {
+void GlBackend::Impl::DrawGradient(const CameraPass& pass, const RenderQuality& quality) {
+    // Blending an opaque quad over what is there keeps the quad, so the canvas's state draws it
+    // alike; with nothing drawn before it, the depth test has nothing to keep.
+    const bool asCanvas = pass.opaque.empty() && pass.top.a >= 1 && pass.bottom.a >= 1;
+    if (asCanvas && (quality.gradientByCanvas || !EnsureBackgroundProgram())) {
+        DrawGradientByCanvas(pass);
+        return;
+    }
+    if (!EnsureBackgroundProgram()) return;
     // At the far plane behind the depth test: only the pixels no opaque mesh covered are shaded,
     // which on a board is a third of the screen, and the picture is the one a gradient drawn first
     // would give.
@@ -702,6 +748,41 @@ void GlBackend::Impl::DrawGradient(const CameraPass& pass) {
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++draws;
+}
+
+void GlBackend::Impl::DrawGradientByCanvas(const CameraPass& pass) {
+    UseCanvasState();
+    glUniform2f(canvasSize, 1, 1);
+    glUniform2f(canvasPixelScale, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, canvasBlank);
+    // As the background program draws it: the gradient's far end lies a screen above the top, so the
+    // top row shows the colour halfway.
+    const std::uint32_t bottom = PackColor(pass.bottom),
+                        top = PackColor(Color::Lerp(pass.bottom, pass.top, 0.5f));
+    // Half sizes large enough that no corner rounding or fill reaches in; untextured, never clipped.
+    const glm::vec4 shape(1e6f, 1e6f, 0, 0);
+    const CanvasVertex quad[4] = {{{0, 0}, {}, {}, bottom, shape, {}, {}},
+                                  {{1, 0}, {}, {}, bottom, shape, {}, {}},
+                                  {{1, 1}, {}, {}, top, shape, {}, {}},
+                                  {{0, 1}, {}, {}, top, shape, {}, {}}};
+    const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    glBindVertexArray(canvasVao);
+    glBindBuffer(GL_ARRAY_BUFFER, canvasVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, GlOffset(0));
+    ++draws;
+    glBindVertexArray(0);
+}
+
+void GlBackend::Impl::UseCanvasState() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(canvasProgram);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 MeshProgram* GlBackend::Impl::LightProgram(const MeshBatch& b) {
@@ -796,8 +877,10 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
         if (setLook(b)) DrawBatch(b);
     clock.Charge(&PassTimes::opaque);
     if (pass.clear == CameraClear::Gradient) {
-        DrawGradient(pass);
+        DrawGradient(pass, quality);
         clock.Charge(&PassTimes::background);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         if (current) glUseProgram(current->id);
     }
@@ -840,11 +923,7 @@ void GlBackend::Impl::DrawDynamic(const CameraPass& pass) {
 }
 
 void GlBackend::Impl::DrawCanvas(const FrameData& frame, int width, int height) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(canvasProgram);
+    UseCanvasState();
     glUniform2f(canvasSize, frame.canvasSize.x, frame.canvasSize.y);
     glUniform2f(canvasPixelScale, static_cast<float>(width) / std::max(1.0f, frame.canvasSize.x),
                 static_cast<float>(height) / std::max(1.0f, frame.canvasSize.y));

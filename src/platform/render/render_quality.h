@@ -18,6 +18,10 @@ struct RenderQuality {
     // One filtered shadow tap a pixel rather than nine, no studio window in reflections, and matte
     // surfaces without highlights.
     bool lightLook = false;
+    // A camera gradient with no opaque mesh in front of it (the splash) is drawn by the canvas
+    // program in the canvas's state: a software GL compiles every program and state it meets, and a
+    // frame with no meshes then needs one of each.
+    bool gradientByCanvas = false;
 
     // The size a width x height target is drawn at (never larger, never below 1 x 1).
     void DrawnSize(int width, int height, int& drawnWidth, int& drawnHeight) const {
@@ -36,10 +40,11 @@ struct RenderQuality {
         // Half the width and height of a 1080 x 2340 phone: an even scale up, and a quarter of the
         // pixels a CPU shades.
         q.maxPixels = 540 * 1170;
-        q.shadowMapSize = 1024;
+        q.shadowMapSize = 512;
         q.lighterMeshes = true;
         q.oneGlassPass = true;
         q.lightLook = true;
+        q.gradientByCanvas = true;
         return q;
     }
 };

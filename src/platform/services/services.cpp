@@ -137,6 +137,19 @@ void Services::AfterFrame() {
     _ads->RefreshScreens();
 }
 
+void Services::FrameEnd(double) {
+    // A change waits for the end of the frame after the one that made it, so the start's reminder is
+    // written once the first frame is on screen.
+    if (!_notifications->Unsaved()) return;
+    if (_remindersWaitAFrame) _notifications->Flush();
+    _remindersWaitAFrame = !_remindersWaitAFrame;
+}
+
+void Services::Quit() {
+    _notifications->Flush();
+    _remindersWaitAFrame = false;
+}
+
 // ---- screens ----
 
 std::size_t Services::CollectScreens(ScreenStack& out) const {

@@ -108,6 +108,9 @@ class Services final : public EngineModule {
 
     int Order() const override { return 100; }
     void AfterFrame() override;
+    // Writes the reminders changed in an earlier frame (see SimulatedNotifications).
+    void FrameEnd(double unscaledNow) override;
+    void Quit() override;
 
   private:
     struct ScreenSlot {
@@ -137,6 +140,7 @@ class Services final : public EngineModule {
     std::unique_ptr<SimulatedHaptics> _haptics;
     std::unique_ptr<SystemBrowser> _browser;
     ServiceTextDrawer _text;
+    bool _remindersWaitAFrame = false;
 };
 
 }  // namespace mw

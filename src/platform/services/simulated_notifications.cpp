@@ -35,6 +35,10 @@ SimulatedNotifications::SimulatedNotifications(const ServiceScheduler& scheduler
     Load();
 }
 
+SimulatedNotifications::~SimulatedNotifications() {
+    Flush();
+}
+
 void SimulatedNotifications::Initialize() {
     // A first start has nothing to cancel and no file to empty: a durable write (two flushes to
     // disk) would only hold up the first frame.
@@ -43,7 +47,7 @@ void SimulatedNotifications::Initialize() {
     if (_recorder && !_pending.empty())
         _recorder->Record({{"event", "cancel_all"}, {"count", _pending.size()}});
     _pending.clear();
-    Save();
+    Changed();
 }
 
 int SimulatedNotifications::Schedule(const ReminderRequest& request) {
@@ -58,7 +62,7 @@ int SimulatedNotifications::Schedule(const ReminderRequest& request) {
         e["event"] = "schedule";
         _recorder->Record(std::move(e));
     }
-    Save();
+    Changed();
     return r.id;
 }
 
@@ -66,7 +70,7 @@ void SimulatedNotifications::Cancel(int id) {
     auto n = std::erase_if(_pending, [id](const ScheduledReminder& r) { return r.id == id; });
     if (n == 0) return;
     if (_recorder) _recorder->Record({{"event", "cancel"}, {"id", id}});
-    Save();
+    Changed();
 }
 
 void SimulatedNotifications::Load() {
@@ -98,8 +102,9 @@ void SimulatedNotifications::Load() {
     }
 }
 
-void SimulatedNotifications::Save() const {
-    if (_file.empty()) return;
+void SimulatedNotifications::Flush() {
+    if (!_unsaved) return;
+    _unsaved = false;
     nlohmann::json j{{"reminders", nlohmann::json::array()}};
     for (const ScheduledReminder& r : _pending) j["reminders"].push_back(ToJson(r));
     _writer.Save(_file, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));

@@ -1,6 +1,9 @@
 #pragma once
 // SimulatedNotifications: local reminders kept in the data folder (reminders.json, rewritten
-// atomically on every change) where tests and the automation driver read them. Nothing is shown.
+// atomically) where tests and the automation driver read them. Nothing is shown. A change is written
+// by Flush, which the Services module calls on the frame after it (and at quit), never in the frame
+// that made it: the start schedules a reminder before the first frame, and a durable write (two
+// flushes to disk) would hold that frame up.
 #include <filesystem>
 #include <vector>
 
@@ -18,6 +21,10 @@ class SimulatedNotifications final : public INotifications {
     // folder keeps the reminders in memory.
     SimulatedNotifications(const ServiceScheduler& scheduler, EventRecorder* recorder,
                            const std::filesystem::path& dataFolder);
+    // Writes what is not written yet.
+    ~SimulatedNotifications() override;
+    SimulatedNotifications(const SimulatedNotifications&) = delete;
+    SimulatedNotifications& operator=(const SimulatedNotifications&) = delete;
 
     void Initialize() override;
     int Schedule(const ReminderRequest& request) override;
@@ -25,16 +32,19 @@ class SimulatedNotifications final : public INotifications {
     std::vector<ScheduledReminder> Pending() const override { return _pending; }
 
     const std::filesystem::path& FilePath() const { return _file; }
+    // Writes the reminders when they changed since the last write.
+    void Flush();
+    bool Unsaved() const { return _unsaved; }
 
   private:
     void Load();
-    void Save() const;
+    void Changed() { _unsaved = !_file.empty(); }
 
     const ServiceScheduler& _scheduler;
     EventRecorder* _recorder;
     std::filesystem::path _file;
-    // Saving is part of keeping the reminders, not of changing them, hence mutable.
-    mutable ServiceFileWriter _writer{"SimulatedNotifications"};
+    ServiceFileWriter _writer{"SimulatedNotifications"};
+    bool _unsaved = false;
     std::vector<ScheduledReminder> _pending;
     int _nextId = 1;
 };

@@ -1,8 +1,11 @@
 #include "platform/ui/font.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
@@ -16,6 +19,8 @@ namespace mw {
 
 namespace {
 constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
+// Glyphs are packed into this square; the atlas keeps only the rows they fill, rounded up to a
+// power of two (the Latin set at kBakeSize fills about 400 of 1024).
 constexpr int kAtlasSize = 1024;
 
 struct Range {
@@ -26,9 +31,53 @@ struct Range {
 constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2010, 0x18}, {0x20AC, 1}, {0x2122, 1}};
 
 std::optional<std::vector<unsigned char>> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Sized at once: a buffer grown by doubling would hold up to twice the file for good.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    return bytes;
+}
+
+struct Packed {
+    std::vector<unsigned char> pixels;  // kAtlasSize x kAtlasSize
+    std::vector<std::vector<stbtt_packedchar>> chars;
+    int rows = 0;  // the rows the glyphs reach
+    bool complete = false;
+};
+
+// Deterministic: packing the same file again gives the same pixels, so the atlas's pixels need not
+// be kept once uploaded.
+std::optional<Packed> Pack(const std::vector<unsigned char>& ttf) {
+    Packed out;
+    out.pixels.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
+    std::vector<stbtt_pack_range> ranges;
+    for (const Range& r : kRanges) out.chars.emplace_back(static_cast<std::size_t>(r.count));
+    for (std::size_t i = 0; i < std::size(kRanges); ++i) {
+        stbtt_pack_range pr{};
+        pr.font_size = Font::kBakeSize;
+        pr.first_unicode_codepoint_in_range = kRanges[i].first;
+        pr.num_chars = kRanges[i].count;
+        pr.chardata_for_range = out.chars[i].data();
+        ranges.push_back(pr);
+    }
+    stbtt_pack_context pc;
+    if (!stbtt_PackBegin(&pc, out.pixels.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr)) return std::nullopt;
+    out.complete =
+        stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size())) != 0;
+    stbtt_PackEnd(&pc);
+    for (const auto& range : out.chars)
+        for (const stbtt_packedchar& c : range) out.rows = std::max(out.rows, static_cast<int>(c.y1));
+    return out;
+}
+
+int AtlasRows(int used) {
+    int rows = 64;
+    while (rows < used && rows < kAtlasSize) rows *= 2;
+    return rows;
 }
 }  // namespace
 
@@ -79,31 +128,28 @@ std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned c
     f->_descent = static_cast<float>(descent) * f->_scale;
     f->_lineGap = static_cast<float>(lineGap) * f->_scale;
 
-    auto atlas = std::make_shared<CanvasTexture>();
-    atlas->width = kAtlasSize;
-    atlas->height = kAtlasSize;
-    atlas->channels = 1;
-    atlas->pixels.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
-
-    std::vector<stbtt_pack_range> ranges;
-    std::vector<std::vector<stbtt_packedchar>> chars;
-    for (const Range& r : kRanges) chars.emplace_back(static_cast<std::size_t>(r.count));
-    for (std::size_t i = 0; i < std::size(kRanges); ++i) {
-        stbtt_pack_range pr{};
-        pr.font_size = kBakeSize;
-        pr.first_unicode_codepoint_in_range = kRanges[i].first;
-        pr.num_chars = kRanges[i].count;
-        pr.chardata_for_range = chars[i].data();
-        ranges.push_back(pr);
-    }
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, atlas->pixels.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr)) {
+    std::optional<Packed> packed = Pack(f->_ttf);
+    if (!packed) {
         Log::Error("Font : cannot pack \"" + f->_name + "\"");
         return nullptr;
     }
-    if (!stbtt_PackFontRanges(&pc, f->_ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size())))
-        Log::Warning("Font : some glyphs of \"" + f->_name + "\" did not fit the atlas");
-    stbtt_PackEnd(&pc);
+    if (!packed->complete) Log::Warning("Font : some glyphs of \"" + f->_name + "\" did not fit the atlas");
+    const int rows = AtlasRows(packed->rows);
+    auto atlas = std::make_shared<CanvasTexture>();
+    atlas->width = kAtlasSize;
+    atlas->height = rows;
+    atlas->channels = 1;
+    // The renderer rasterises the glyphs again for each upload (once, while the text stays on show)
+    // rather than the atlas holding its pixels for good. The font outlives its atlas (fonts are kept
+    // for the run), and its file stays in memory for the kerning.
+    const std::vector<unsigned char>* file = &f->_ttf;
+    atlas->decode = [file, rows] {
+        std::optional<Packed> again = Pack(*file);
+        if (!again) return std::vector<std::uint8_t>{};
+        again->pixels.resize(static_cast<std::size_t>(kAtlasSize) * static_cast<std::size_t>(rows));
+        return std::move(again->pixels);
+    };
+    const std::vector<std::vector<stbtt_packedchar>>& chars = packed->chars;
 
     for (std::size_t i = 0; i < std::size(kRanges); ++i) {
         for (int k = 0; k < kRanges[i].count; ++k) {
@@ -111,7 +157,7 @@ std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned c
             if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) == 0 && cp != U' ') continue;
             float x = 0, y = 0;
             stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(chars[i].data(), kAtlasSize, kAtlasSize, k, &x, &y, &q, 0);
+            stbtt_GetPackedQuad(chars[i].data(), kAtlasSize, rows, k, &x, &y, &q, 0);
             Glyph g;
             g.min = {q.x0 / kBakeSize, -q.y1 / kBakeSize};
             g.max = {q.x1 / kBakeSize, -q.y0 / kBakeSize};

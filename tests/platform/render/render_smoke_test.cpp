@@ -4,6 +4,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/devgui/dev_gui.h"
+#include "platform/gl/gl_shader.h"
 #include "platform/render/camera.h"
 #include "platform/render/capture.h"
 #include "platform/render/light.h"
@@ -251,6 +252,62 @@ TEST_F(RenderSmokeTest, TheLightLookDrawsEveryShadingNearTheFullLook) {
         // The ball, not the gradient behind it.
         EXPECT_FALSE(Near(b, light->PixelFromBottom(2, y), 0.1f));
     }
+}
+
+// A software GL draws a gradient with nothing opaque before it (the splash) by the canvas's program:
+// the same picture, row by row.
+TEST_F(RenderSmokeTest, AGradientAloneLooksTheSameDrawnByTheCanvasProgram) {
+    camera->ClearMode = CameraClear::Gradient;
+    camera->BackgroundTop = {0.72f, 0.81f, 1, 1};
+    camera->BackgroundBottom = {1, 0.87f, 0.92f, 1};
+    engine->ActiveScene()->Find("Quad")->SetActive(false);
+    Step();
+    RenderQuality software = RenderQuality::Software();
+    ASSERT_TRUE(software.gradientByCanvas);
+    auto full = renderer->RenderFrameToImage(90, 195);
+    auto light = renderer->RenderFrameToImage(90, 195, software);
+    ASSERT_TRUE(full && light);
+    for (int y : {0, 40, 97, 150, 194}) {
+        SCOPED_TRACE(y);
+        for (int x : {0, 45, 89})
+            EXPECT_TRUE(Near(light->PixelFromBottom(x, y), full->PixelFromBottom(x, y), 1.5f / 255));
+    }
+    EXPECT_FALSE(Near(light->PixelFromBottom(45, 0), light->PixelFromBottom(45, 194), 0.05f));
+}
+
+// Kept program binaries: a program linked once comes back from its file without being linked
+// (nothing new to keep), and a damaged file is linked again and replaced.
+TEST_F(RenderSmokeTest, AKeptProgramLoadsFromItsFileAndADamagedOneIsLinkedAgain) {
+    const auto folder = assets.Path() / "programs";
+    SetProgramCacheFolder(folder);
+    const std::string header = "#version 330 core\n";
+    const char* vs = "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    const char* fs = "out vec4 c; uniform vec4 uTint; void main() { c = uTint; }\n";
+    const GLuint first = LinkShaderProgram(header, vs, fs, "Test");
+    ASSERT_NE(first, 0u);
+    if (SaveNewProgramBinaries() == 0) {
+        SetProgramCacheFolder({});
+        GTEST_SKIP() << "this GL keeps no program binaries";
+    }
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    const auto file = std::filesystem::directory_iterator(folder)->path();
+
+    const GLuint again = LinkShaderProgram(header, vs, fs, "Test");
+    EXPECT_NE(again, 0u);
+    EXPECT_GE(glGetUniformLocation(again, "uTint"), 0);
+    EXPECT_EQ(SaveNewProgramBinaries(), 0) << "loaded, not linked";
+
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    LogCapture log;
+    const GLuint relinked = LinkShaderProgram(header, vs, fs, "Test");
+    EXPECT_NE(relinked, 0u);
+    EXPECT_EQ(log.Count(LogLevel::Info, "does not load; linking it again"), 1u);
+    EXPECT_EQ(SaveNewProgramBinaries(), 1);
+    const GLuint last = LinkShaderProgram(header, vs, fs, "Test");
+    EXPECT_NE(last, 0u);
+    EXPECT_EQ(SaveNewProgramBinaries(), 0) << "the replaced file loads";
+    for (const GLuint p : {first, again, relinked, last}) glDeleteProgram(p);
+    SetProgramCacheFolder({});
 }
 
 TEST_F(RenderSmokeTest, DevelopmentOverlaysDrawOverTheFrame) {

@@ -78,6 +78,7 @@ TEST(SimulatedNotifications, RemindersAreKeptInTheDataFolderAndInitializeCancels
     SimulatedNotifications next(f.scheduler, &recorder, data.Path());
     ASSERT_EQ(next.Pending().size(), 1u) << "pending reminders outlive the process";
     next.Initialize();
+    next.Flush();
     EXPECT_TRUE(next.Pending().empty());
     EXPECT_TRUE(
         nlohmann::json::parse(ReadText((data.Path() / "reminders.json").string()))["reminders"].empty());
@@ -87,6 +88,7 @@ TEST(SimulatedNotifications, RemindersAreKeptInTheDataFolderAndInitializeCancels
     LogCapture log;
     SimulatedNotifications damaged(f.scheduler, &recorder, data.Path());
     damaged.Initialize();
+    damaged.Flush();
     EXPECT_TRUE(
         nlohmann::json::parse(ReadText((data.Path() / "reminders.json").string()))["reminders"].empty());
 }
@@ -170,7 +172,10 @@ TEST(SimulatedNotifications, AFailingSaveIsLoggedOnceNotOnEveryAttempt) {
     data.Write("blocker", "a file where the data folder should be");
     LogCapture log;
     SimulatedNotifications n(f.scheduler, nullptr, data.Path() / "blocker");
-    for (int i = 0; i < 5; ++i) n.Schedule({"t", "x", "", "", "", 60});
+    for (int i = 0; i < 5; ++i) {
+        n.Schedule({"t", "x", "", "", "", 60});
+        n.Flush();
+    }
     EXPECT_EQ(log.Count(LogLevel::Error, "SimulatedNotifications : cannot save"), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 1u);
 }

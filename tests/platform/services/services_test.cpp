@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/core/log.h"
 #include "platform/services/event_recorder.h"
 #include "platform/services/remote_config.h"
@@ -45,6 +47,26 @@ TEST_F(ServicesTest, AnswersArriveFromTheEngineFrameOnTheUnscaledClock) {
     EXPECT_GT(readyFrame, initFrame);
     EXPECT_NEAR(readyAt, 1.0 + 1.0 / 60.0, 1.0 / 30.0);
     EXPECT_EQ(s.PublisherSdk().GetRemoteInt("ABlevel", 99), 1) << "defaults from <assets>/config/remote.json";
+}
+
+TEST_F(ServicesTest, ARemindersChangeIsWrittenAtTheEndOfTheFrameAfterItsOwnAndAtQuit) {
+    TempDir data;
+    Services& s = S();
+    s.Init(data.Path());
+    const auto file = data.Path() / "reminders.json";
+    const auto written = [&] {
+        return std::filesystem::exists(file)
+                   ? nlohmann::json::parse(ReadText(file.string()))["reminders"].size()
+                   : std::size_t{0};
+    };
+    s.Notifications().Schedule({"t", "x", "", "", "", 300});
+    Step();
+    EXPECT_EQ(written(), 0u) << "nothing durable in the frame of the change (the first frame, at a start)";
+    Step();
+    EXPECT_EQ(written(), 1u);
+    s.Notifications().Schedule({"u", "y", "", "", "", 60});
+    engine->Shutdown();
+    EXPECT_EQ(written(), 2u) << "quitting writes what waits";
 }
 
 TEST_F(ServicesTest, InitUsesTheDataFolderOnceForFilesAndLocalRemoteValues) {
