@@ -442,17 +442,21 @@ void BM_EngineVersusRaw(benchmark::State& state) {
     std::int64_t steps = 0;
     const int eventsBefore = engineBoard.ZoneEvents();
     for (auto _ : state) {
-        long long before = HeapAllocations();
-        auto t0 = Clock::now();
-        engineBoard.Step();
-        auto t1 = Clock::now();
-        engineAllocs += HeapAllocations() - before;
-        before = HeapAllocations();
-        rawBoard.Step();
-        auto t2 = Clock::now();
-        rawAllocs += HeapAllocations() - before;
-        engineTime += t1 - t0;
-        rawTime += t2 - t1;
+        // Each side goes first every other step: the one that follows the other runs faster (by a
+        // fifth on this board), so a fixed order would be counted as the engine's cost or saving.
+        const bool engineFirst = steps % 2 == 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool engine = (side == 0) == engineFirst;
+            const long long before = HeapAllocations();
+            const auto t0 = Clock::now();
+            if (engine)
+                engineBoard.Step();
+            else
+                rawBoard.Step();
+            const auto t1 = Clock::now();
+            (engine ? engineTime : rawTime) += t1 - t0;
+            (engine ? engineAllocs : rawAllocs) += HeapAllocations() - before;
+        }
         ++steps;
     }
     const double e = std::chrono::duration<double, std::micro>(engineTime).count() / steps;
