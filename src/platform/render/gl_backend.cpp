@@ -611,9 +611,9 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     }
     g.UploadStreams(frame);
     // The shadow map is kept from frame to frame only while one pass draws into it.
-    const auto shadowPasses =
-        std::count_if(frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),
-                      [](const CameraPass& p) { return p.light.shadows && !p.shadowBatches.empty(); });
+    const auto shadowPasses = std::count_if(
+        frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),
+        [](const CameraPass& p) { return p.light.shadows && !p.shadowBatches.empty(); });
     if (shadowPasses > 1) g.shadowHeld.valid = false;
     const bool anyShadow =
         std::any_of(frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),

@@ -172,12 +172,18 @@ void Font::Prefetch(std::string_view name) {
     if (cache.find(name) != cache.end()) return;
     std::string key(name);
     std::shared_future<Loaded> load;
+#ifdef __EMSCRIPTEN__
+    // The page has no threads, and a failed start could not be caught there (it aborts the page):
+    // the first Get builds it.
+    load = std::async(std::launch::deferred, [key] { return Load(key); }).share();
+#else
     try {
         load = std::async(std::launch::async, [key] { return Load(key); }).share();
     } catch (const std::system_error&) {
         // No thread to be had: the first Get builds it.
         load = std::async(std::launch::deferred, [key] { return Load(key); }).share();
     }
+#endif
     cache.emplace(std::move(key), Entry{std::move(load)});
 }
 

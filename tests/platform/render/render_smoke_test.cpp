@@ -221,7 +221,8 @@ TEST_F(RenderSmokeTest, AShadowMapIsReusedWhileItsCastersStayPut) {
     SceneObject* board = engine->ActiveScene()->Find("Quad");
     board->GetTransform().SetPosition({0, 0, 1});
     board->GetTransform().SetLocalScale({8, 8, 1});
-    board->GetComponent<MeshRenderer>()->SetMaterial(0, std::make_shared<Material>(Color::White(), Shading::Lit));
+    board->GetComponent<MeshRenderer>()->SetMaterial(
+        0, std::make_shared<Material>(Color::White(), Shading::Lit));
     engine->CreateObject("Sun").AddComponent<Light>().GetTransform().SetEulerAngles({30, 30, 0});
     SceneObject& ball = engine->CreateObject("Ball");
     ball.GetTransform().SetLocalScale(glm::vec3(1.5f));
