@@ -166,12 +166,15 @@ std::shared_ptr<const Font> Font::Get(std::string_view name) {
 }
 
 void Font::Prefetch(std::string_view name) {
+#ifdef __EMSCRIPTEN__
+    (void)name;  // the page runs on one thread: the first Get makes the face
+#else
     if (!IsSystemFace(name)) return;
     const std::lock_guard<std::mutex> lock(CacheMutex());
     auto& cache = Cache();
     if (cache.find(name) != cache.end()) return;
     std::string key(name);
-    std::shared_future<Loaded> load;
+    std::shared_future<Font::Loaded> load;
     try {
         load = std::async(std::launch::async, [key] { return Load(key); }).share();
     } catch (const std::system_error&) {
@@ -179,6 +182,7 @@ void Font::Prefetch(std::string_view name) {
         load = std::async(std::launch::deferred, [key] { return Load(key); }).share();
     }
     cache.emplace(std::move(key), Entry{std::move(load)});
+#endif
 }
 
 std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned char> ttf,
