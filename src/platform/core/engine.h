@@ -174,6 +174,9 @@ class Engine {
     // Grows with every change a canvas must lay out again for (see Transform::WatchLayout).
     std::uint64_t LayoutVersion() const { return _layoutVersion; }
     void NoteLayoutChange() { ++_layoutVersion; }
+    // Grows with every change to the world pose of a pose-watched transform (Transform::WatchPose).
+    std::uint64_t WatchedPoseVersion() const { return _watchedPoseVersion; }
+    void NoteWatchedPoseChange() { ++_watchedPoseVersion; }
     // Grows with every re-parent, sibling move and attached component anywhere: caches of what lies
     // above a transform (a canvas's root flag) compare it.
     std::uint64_t HierarchyVersion() const { return _hierarchyVersion; }
@@ -293,6 +296,7 @@ class Engine {
     mutable std::size_t _queryDepth = 0;
     int _iterating = 0;
     std::uint64_t _layoutVersion = 1;
+    std::uint64_t _watchedPoseVersion = 1;
     std::uint64_t _hierarchyVersion = 1;
     std::uint64_t _destroyVersion = 1;
     std::uint64_t _layerVersion = 1;

@@ -55,7 +55,7 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& q) {
 }
 
 glm::vec3 Transform::LocalEulerAngles() const {
-    return QuatToEuler(_localRotation);
+    return QuatToEuler(Local());
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
@@ -63,6 +63,7 @@ void Transform::SetLocalPosition(const glm::vec3& p) {
     MarkWorldDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
+    _deferred = nullptr;
     _localRotation = glm::normalize(q);
     MarkWorldDirty();
 }
@@ -76,7 +77,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& d) {
 
 const glm::mat4& Transform::LocalToWorld() const {
     if (_worldDirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
+        glm::mat4 local = glm::translate(glm::mat4(1), _localPosition) * glm::mat4_cast(Local()) *
                           glm::scale(glm::mat4(1), _localScale);
         _localToWorld = _parent ? _parent->LocalToWorld() * local : local;
         _worldDirty = false;
@@ -95,7 +96,7 @@ glm::vec3 Transform::Position() const {
     return glm::vec3(LocalToWorld()[3]);
 }
 glm::quat Transform::Rotation() const {
-    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+    return _parent ? _parent->Rotation() * Local() : Local();
 }
 glm::vec3 Transform::EulerAngles() const {
     return QuatToEuler(Rotation());
@@ -109,6 +110,7 @@ void Transform::SetPosition(const glm::vec3& p) {
     MarkWorldDirty();
 }
 void Transform::SetRotation(const glm::quat& q) {
+    _deferred = nullptr;
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
     MarkWorldDirty();
 }
@@ -118,12 +120,30 @@ void Transform::SetEulerAngles(const glm::vec3& d) {
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     // One pass down the children for both (physics writes every moving body back each step).
     _localPosition = _parent ? glm::vec3(_parent->WorldToLocal() * glm::vec4(p, 1)) : p;
+    _deferred = nullptr;
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
     MarkWorldDirty();
 }
 
+void Transform::SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation) {
+    if (_parent) {
+        SetPositionAndRotation(p, rotation.Get());
+        return;
+    }
+    _localPosition = p;
+    _deferred = &rotation;
+    MarkWorldDirty();
+}
+
+void Transform::ResolveRotation() const {
+    if (!_deferred) return;
+    const DeferredRotation& rotation = *_deferred;
+    _deferred = nullptr;
+    _localRotation = glm::normalize(rotation.Get());
+}
+
 void Transform::Rotate(const glm::vec3& localEulerDegrees) {
-    SetLocalRotation(_localRotation * EulerToQuat(localEulerDegrees));
+    SetLocalRotation(Local() * EulerToQuat(localEulerDegrees));
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
@@ -144,11 +164,16 @@ void Transform::MarkWorldDirty() {
     _worldDirty = true;
     ++_worldVersion;
     if (_layoutWatched) NoteLayoutChange();
+    if (_poseWatched) NoteWatchedPoseChange();
     for (Transform* c : _children) c->MarkWorldDirty();
 }
 
 void Transform::NoteLayoutChange() const {
     GetEngine().NoteLayoutChange();
+}
+
+void Transform::NoteWatchedPoseChange() const {
+    GetEngine().NoteWatchedPoseChange();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
@@ -191,6 +216,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (keepWorldPose) {
         _parent = parent;
         _localPosition = parent ? glm::vec3(parent->WorldToLocal() * glm::vec4(worldPos, 1)) : worldPos;
+        _deferred = nullptr;
         _localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * worldRot : worldRot);
         const glm::vec3 ps = parent ? parent->LossyScale() : glm::vec3(1);
         _localScale = glm::vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,

@@ -13,6 +13,20 @@
 
 namespace mw {
 
+// A world rotation handed to a transform unconverted (physics keeps the matrix a body stepped to),
+// made a quaternion only when something reads it: most of what physics writes back each step is
+// never read before the next step overwrites it.
+class DeferredRotation {
+  public:
+    virtual glm::quat Get() const = 0;
+
+  protected:
+    DeferredRotation() = default;
+    DeferredRotation(const DeferredRotation&) = default;
+    DeferredRotation& operator=(const DeferredRotation&) = default;
+    ~DeferredRotation() = default;
+};
+
 class Transform : public Component {
     MW_COMPONENT(Transform, Component)
 
@@ -20,7 +34,7 @@ class Transform : public Component {
     static void Describe(TypeBuilder<Transform>& t);
 
     glm::vec3 LocalPosition() const { return _localPosition; }
-    glm::quat LocalRotation() const { return _localRotation; }
+    glm::quat LocalRotation() const { return Local(); }
     glm::vec3 LocalScale() const { return _localScale; }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalPosition(const glm::vec3& p);
@@ -37,6 +51,13 @@ class Transform : public Component {
     void SetRotation(const glm::quat& q);
     void SetEulerAngles(const glm::vec3& degrees);
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+    // As SetPositionAndRotation(p, rotation.Get()), with the rotation read and normalised only when
+    // first asked for. `rotation` must keep its value until then, or until ResolveRotation or a
+    // new rotation replaces it. A transform with a parent takes the rotation at once.
+    void SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation);
+    bool RotationDeferredTo(const DeferredRotation& rotation) const { return _deferred == &rotation; }
+    // Takes a deferred rotation in now.
+    void ResolveRotation() const;
 
     glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
@@ -77,6 +98,11 @@ class Transform : public Component {
     void WatchLayout() { _layoutWatched = true; }
     bool LayoutWatched() const { return _layoutWatched; }
 
+    // A pose-watched transform counts every change to its world pose in the engine's
+    // WatchedPoseVersion, so physics looks for moved static colliders only in a step after one moved.
+    // A watch is never taken back: a stale one costs physics one look more.
+    void WatchPose() { _poseWatched = true; }
+
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q);
 
@@ -85,10 +111,16 @@ class Transform : public Component {
     friend class Scene;
     friend class Engine;
     void MarkWorldDirty();
+    const glm::quat& Local() const {
+        if (_deferred) ResolveRotation();
+        return _localRotation;
+    }
     void NoteLayoutChange() const;
+    void NoteWatchedPoseChange() const;
 
     glm::vec3 _localPosition{0};
-    glm::quat _localRotation{1, 0, 0, 0};
+    mutable glm::quat _localRotation{1, 0, 0, 0};
+    mutable const DeferredRotation* _deferred = nullptr;
     glm::vec3 _localScale{1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
@@ -96,6 +128,7 @@ class Transform : public Component {
     mutable bool _worldDirty = true;
     std::uint64_t _worldVersion = 1;
     bool _layoutWatched = false;
+    bool _poseWatched = false;
 };
 
 }  // namespace mw

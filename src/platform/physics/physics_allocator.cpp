@@ -90,6 +90,7 @@ void Refill(Pools& p, std::size_t cls) {
     chunk->next = p.chunks;
     p.chunks = chunk;
     ++p.stats.chunks;
+    ++p.stats.heapTaken;
     for (std::size_t i = 0; i < count; ++i) {
         unsigned char* b = raw + kHeader + i * block;
         *reinterpret_cast<std::size_t*>(b) = cls;
@@ -108,6 +109,7 @@ void* Allocate(std::size_t size) {
     const std::size_t cls = ClassOf(size == 0 ? 1 : size);
     if (cls > kClasses) {
         ++p.stats.largeInUse;
+        ++p.stats.heapTaken;
         auto* raw = static_cast<unsigned char*>(std::malloc(kHeader + size));
         if (!raw) throw std::bad_alloc();
         *reinterpret_cast<std::size_t*>(raw) = kLarge + 1;

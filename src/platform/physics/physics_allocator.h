@@ -16,6 +16,7 @@ struct BulletPoolStats {
     std::size_t chunks = 0;      // blocks taken from the heap so far
     std::size_t inUse = 0;       // allocations handed out and not yet freed
     std::size_t largeInUse = 0;  // of those, past the largest size class (straight from the heap)
+    std::size_t heapTaken = 0;   // heap allocations made so far: chunks and the large ones
 };
 BulletPoolStats BulletPool();
 

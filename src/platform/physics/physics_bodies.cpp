@@ -25,6 +25,7 @@ void PhysicsWorld::Impl::AddBody(RigidBody& rb) {
     Sim& s = st.sim;
     s.kind = SimKind::Body;
     s.body = &rb;
+    s.bodyState = &st;
     s.transform = &rb.GetTransform();
     s.layer = rb.Owner().Layer() & 31;
     btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &st.empty, btVector3(0, 0, 0));
@@ -80,6 +81,8 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& rb) {
     if (!rb._state || !rb._state->registered) return;
     BodyState& st = *rb._state;
     Sim& s = st.sim;
+    // What the transform's rotation was deferred to is written back no more.
+    if (s.transform && s.transform->RotationDeferredTo(st.written)) s.transform->ResolveRotation();
     if (st.rigid) {
         rb._velocity = ToGlm(st.rigid->getLinearVelocity());
         rb._angularVelocity = ToGlm(st.rigid->getAngularVelocity());

@@ -2,6 +2,8 @@
 #include "platform/physics/physics_internal.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -24,6 +26,56 @@ Collider* PhysicsWorld::Impl::ColliderOf(const Sim& s, int childIndex) const {
     return kids.front();
 }
 
+namespace physics_detail {
+
+void StampPairFlags(Sim& s) {
+    if (!s.object) return;
+    s.object->setUserIndex2((s.layer & kStampLayer) | (s.kind == SimKind::Trigger ? kStampTrigger : 0) |
+                            (s.dynamic ? kStampDynamic : 0) | (s.frozenAll ? kStampFrozenAll : 0));
+    const Collider* sole = nullptr;
+    if (s.kind != SimKind::Body)
+        sole = s.collider;
+    else if (!s.compound && !s.bodyState->shaped.empty())
+        sole = s.bodyState->shaped.front();
+    const std::uint64_t index = sole ? sole->CreationIndex() : 0;
+    s.object->setUserIndex(sole && index <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(index)
+                                                                                : -1);
+}
+
+}  // namespace physics_detail
+
+namespace {
+// The creation index of the collider a contact of `o` names (see StampPairFlags), or of none.
+std::optional<std::uint64_t> NamedIndex(const PhysicsWorld::Impl& w, const btCollisionObject* o,
+                                        int childIndex) {
+    if (o->getUserIndex() >= 0) return static_cast<std::uint64_t>(o->getUserIndex());
+    const Collider* c = w.ColliderOf(*SimOf(o), childIndex);
+    if (!c) return std::nullopt;
+    return c->CreationIndex();
+}
+}  // namespace
+
+PhysicsWorld::Impl::PairRecord PhysicsWorld::Impl::Record(const Touching& t) const {
+    const btPersistentManifold& m = *t.manifold;
+    const Sim* s0 = SimOf(m.getBody0());
+    const Sim* s1 = SimOf(m.getBody1());
+    const btManifoldPoint& p0 = m.getContactPoint(0);
+    Collider* c0 = ColliderOf(*s0, p0.m_index0);
+    Collider* c1 = ColliderOf(*s1, p0.m_index1);
+    const bool swap = c1->CreationIndex() < c0->CreationIndex();
+    const Sim* sa = swap ? s1 : s0;
+    const Sim* sb = swap ? s0 : s1;
+    PairRecord r;
+    r.lo = t.lo;
+    r.hi = t.hi;
+    r.a = swap ? c1 : c0;
+    r.b = swap ? c0 : c1;
+    r.bodyA = sa->kind == SimKind::Body ? sa->body : sa->attachedBody;
+    r.bodyB = sb->kind == SimKind::Body ? sb->body : sb->attachedBody;
+    r.trigger = t.trigger;
+    return r;
+}
+
 void PhysicsWorld::Impl::GatherPairs() {
     current.clear();
     btDispatcher& manifolds = *world->getDispatcher();
@@ -40,61 +92,47 @@ void PhysicsWorld::Impl::GatherPairs() {
             touching = p.getDistance() <= 0 || (!trigger && p.getAppliedImpulse() > 0);
         }
         if (!touching) continue;
-        const Sim* s0 = SimOf(m->getBody0());
-        const Sim* s1 = SimOf(m->getBody1());
         const btManifoldPoint& p0 = m->getContactPoint(0);
-        Collider* c0 = ColliderOf(*s0, p0.m_index0);
-        Collider* c1 = ColliderOf(*s1, p0.m_index1);
-        if (!c0 || !c1 || c0 == c1) continue;
-        PairRecord r;
-        const bool swap = c1->CreationIndex() < c0->CreationIndex();
-        Collider* a = swap ? c1 : c0;
-        Collider* b = swap ? c0 : c1;
-        const Sim* sa = swap ? s1 : s0;
-        const Sim* sb = swap ? s0 : s1;
-        r.lo = a->CreationIndex();
-        r.hi = b->CreationIndex();
-        r.a = a;
-        r.b = b;
-        r.bodyA = sa->kind == SimKind::Body ? sa->body : sa->attachedBody;
-        r.bodyB = sb->kind == SimKind::Body ? sb->body : sb->attachedBody;
-        r.trigger = trigger;
-        r.manifold = m;
-        current.push_back(r);
+        const std::optional<std::uint64_t> i0 = NamedIndex(*this, m->getBody0(), p0.m_index0);
+        const std::optional<std::uint64_t> i1 = NamedIndex(*this, m->getBody1(), p0.m_index1);
+        // Creation indices are unique, so one index on both sides is one collider.
+        if (!i0 || !i1 || *i0 == *i1) continue;
+        current.push_back({std::min(*i0, *i1), std::max(*i0, *i1), m, trigger});
     }
-    auto less = [](const PairRecord& x, const PairRecord& y) {
-        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
-    };
+    auto less = [](const auto& x, const auto& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; };
     std::sort(current.begin(), current.end(), less);
     current.erase(
         std::unique(current.begin(), current.end(),
-                    [](const PairRecord& x, const PairRecord& y) { return x.lo == y.lo && x.hi == y.hi; }),
+                    [](const Touching& x, const Touching& y) { return x.lo == y.lo && x.hi == y.hi; }),
         current.end());
 
     events.clear();
     collisions.clear();
+    next.clear();
     std::size_t i = 0, j = 0;
     while (i < previous.size() || j < current.size()) {
         if (j == current.size() || (i < previous.size() && less(previous[i], current[j]))) {
             if (previous[i].trigger) events.push_back({EventKind::Exit, previous[i]});
             ++i;
         } else if (i == previous.size() || less(current[j], previous[i])) {
-            PairRecord& r = current[j];
+            const Touching& t = current[j];
+            PairRecord r = Record(t);
             if (r.trigger) {
                 events.push_back({EventKind::Enter, r});
             } else {
                 // Contacts are read now: callbacks may remove objects, which frees Bullet's manifolds.
+                const btPersistentManifold& m = *t.manifold;
                 Collision col;
-                const Sim* sa = SimOf(r.manifold->getBody0());
-                const bool aIsBody0 = ColliderOf(*sa, r.manifold->getContactPoint(0).m_index0) == r.a.Get();
-                const Sim* simA = aIsBody0 ? SimOf(r.manifold->getBody0()) : SimOf(r.manifold->getBody1());
-                const Sim* simB = aIsBody0 ? SimOf(r.manifold->getBody1()) : SimOf(r.manifold->getBody0());
+                const Sim* sa = SimOf(m.getBody0());
+                const bool aIsBody0 = ColliderOf(*sa, m.getContactPoint(0).m_index0) == r.a.Get();
+                const Sim* simA = aIsBody0 ? SimOf(m.getBody0()) : SimOf(m.getBody1());
+                const Sim* simB = aIsBody0 ? SimOf(m.getBody1()) : SimOf(m.getBody0());
                 const btVector3 va = simA->kind == SimKind::Body ? simA->preStepVelocity : btVector3(0, 0, 0);
                 const btVector3 vb = simB->kind == SimKind::Body ? simB->preStepVelocity : btVector3(0, 0, 0);
                 col.relativeVelocity = ToGlm(vb - va);
-                const int n = std::min(r.manifold->getNumContacts(), Collision::kMaxContacts);
+                const int n = std::min(m.getNumContacts(), Collision::kMaxContacts);
                 for (int k = 0; k < n; ++k) {
-                    const btManifoldPoint& p = r.manifold->getContactPoint(k);
+                    const btManifoldPoint& p = m.getContactPoint(k);
                     ContactPoint& cp = col.contacts[static_cast<std::size_t>(k)];
                     cp.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
                     // Bullet's normal points from body1 towards body0.
@@ -106,16 +144,24 @@ void PhysicsWorld::Impl::GatherPairs() {
                 collisions.push_back(col);
                 events.push_back({EventKind::CollisionEnter, r});
             }
+            r.collision = -1;
+            next.push_back(r);
             ++j;
         } else {
-            if (current[j].trigger) events.push_back({EventKind::Stay, current[j]});
+            if (current[j].trigger) {
+                const PairRecord r = Record(current[j]);
+                events.push_back({EventKind::Stay, r});
+                next.push_back(r);
+            } else {
+                // A contact going on: the last step's record serves (it names the same colliders).
+                next.push_back(previous[i]);
+                next.back().trigger = false;
+            }
             ++i;
             ++j;
         }
     }
-    for (PairRecord& r : current) r.manifold = nullptr;
-    for (Event& e : events) e.pair.manifold = nullptr;
-    previous.swap(current);
+    previous.swap(next);
 }
 
 void PhysicsWorld::Impl::DispatchEvents() {

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/ref.h"
+#include "platform/core/transform.h"
 #include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_world.h"
 
@@ -37,6 +38,7 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 
 enum class SimKind : std::uint8_t { Body, Static, Trigger };
 
+struct BodyState;
 struct Sim;
 inline Sim* SimOf(const btCollisionObject* o) {
     return static_cast<Sim*>(o->getUserPointer());
@@ -47,6 +49,7 @@ struct Sim {
     SimKind kind = SimKind::Static;
     btCollisionObject* object = nullptr;  // a btRigidBody for Body
     RigidBody* body = nullptr;            // Body: the component
+    BodyState* bodyState = nullptr;       // Body: its state, which holds this
     Collider* collider = nullptr;         // Static, Trigger: the component
     RigidBody* attachedBody = nullptr;    // Trigger: the body it rides on, or null
     Transform* transform = nullptr;       // whose pose drives the object
@@ -63,16 +66,12 @@ struct Sim {
 
 // What the decisions taken for every broadphase pair every step read of an object, kept in the Bullet
 // object's second user index so they need not reach its Sim. Written whenever one of them changes.
+// The first user index holds the creation index of the one collider the object's contacts can name
+// (a static collider's own, a body's single shape), or -1 where that takes a look (a compound body's
+// contacts name its children; no shape; an index past an int), so gathering the step's pairs reads
+// the manifolds and their objects only.
 enum PairStamp : int { kStampLayer = 31, kStampTrigger = 32, kStampDynamic = 64, kStampFrozenAll = 128 };
-inline void StampPairFlags(Sim& s) {
-    if (!s.object) return;
-    s.object->setUserIndex2((s.layer & kStampLayer) | (s.kind == SimKind::Trigger ? kStampTrigger : 0) |
-                            (s.dynamic ? kStampDynamic : 0) | (s.frozenAll ? kStampFrozenAll : 0));
-}
-
-// Sphere-capsule and sphere-box contacts without Bullet's GJK/EPA (physics_sphere_contacts.cpp,
-// PhysicsWorld::SetSphereContacts).
-void RegisterSphereContacts(btCollisionDispatcher& dispatcher);
+void StampPairFlags(Sim& s);
 
 // The collider's own shape (scaled), and its place in the world: either its own Static/Trigger object,
 // or a child of its body's shape.
@@ -95,8 +94,20 @@ struct ColliderState {
     float volume = 0;
 };
 
+// A body's rotation as it was written back: the basis Bullet stepped it to, made a quaternion only
+// when the transform's rotation is read (Transform::SetPositionAndDeferredRotation).
+struct WrittenRotation final : DeferredRotation {
+    btMatrix3x3 basis;
+    glm::quat Get() const override {
+        btQuaternion q;
+        basis.getRotation(q);  // as btTransform::getRotation does
+        return ToGlm(q);
+    }
+};
+
 struct BodyState {
     Sim sim;
+    WrittenRotation written;
     std::unique_ptr<btRigidBody> rigid;
     // The Bullet body of a body out of the world, made again in place when it rejoins: pooled marbles
     // leave and rejoin at every launch.
@@ -111,6 +122,9 @@ struct BodyState {
     bool shapeDirty = true;
     bool queued = false;
     bool registered = false;
+    // Some child collider sits on a transform of its own (below the body's), whose version the
+    // write-back must note; those on the body's own transform change with it.
+    bool childrenElsewhere = false;
 };
 
 }  // namespace mw::physics_detail
@@ -128,8 +142,13 @@ struct PhysicsWorld::Impl {
         Ref<Collider> a, b;
         Ref<RigidBody> bodyA, bodyB;
         bool trigger = false;
-        int collision = -1;                              // index into `collisions` for a solid enter
-        const btPersistentManifold* manifold = nullptr;  // during gathering only
+        int collision = -1;  // index into `collisions` for a solid enter
+    };
+    // A pair touching this step, before it is compared with the last step's.
+    struct Touching {
+        std::uint64_t lo = 0, hi = 0;
+        const btPersistentManifold* manifold = nullptr;
+        bool trigger = false;
     };
     enum class EventKind : std::uint8_t { Enter, Stay, Exit, CollisionEnter };
     struct Event {
@@ -180,6 +199,7 @@ struct PhysicsWorld::Impl {
     void PushPose(physics_detail::Sim& s);
     void WriteBack();
     void GatherPairs();
+    PairRecord Record(const Touching& t) const;
     void DispatchEvents();
     void DispatchExitsNow(Collider& gone);
     void Deliver(Collider& self, const Ref<Collider>& other, const Ref<RigidBody>& selfBody,
@@ -210,11 +230,15 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
-    std::vector<PairRecord> previous, current;
+    // The last step's touching pairs, by (lo, hi). The Refs are filled for trigger pairs and for
+    // contacts since their enter: a contact going on needs only its key.
+    std::vector<PairRecord> previous, next;
+    std::vector<Touching> current;
     std::vector<Event> events;
     std::vector<Collision> collisions;
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
     std::uint64_t seenLayerVersion = 0;
+    std::uint64_t seenWatchedPoseVersion = 0;  // the engine's, when Sync last walked the statics
     bool aabbsStale = false;
     bool worldUsed = false;  // an object joined the Bullet world since it was made or reused
     bool nodesOutReported = false;

@@ -218,6 +218,7 @@ void PhysicsWorld::Impl::EnsureOwnObject(Collider& c, SimKind kind, RigidBody* a
     s.frozenAll = false;
     s.layer = c.Owner().Layer() & 31;
     s.syncedVersion = c.GetTransform().WorldVersion();
+    c.GetTransform().WatchPose();
     AddToWorld(s);
 }
 
@@ -271,8 +272,10 @@ void PhysicsWorld::Impl::RebuildBody(RigidBody& rb) {
     parts.clear();
     float totalVolume = 0;
     glm::vec3 weighted(0);
+    st.childrenElsewhere = false;
     for (Collider* c : st.children) {
         ColliderState& cs = *c->_state;
+        st.childrenElsewhere = st.childrenElsewhere || &c->GetTransform() != &t;
         if (cs.shapeDirty || !cs.builtForBody || cs.builtScale != c->GetTransform().LossyScale())
             BuildShape(*c, true);
         cs.childVersion = c->GetTransform().WorldVersion();

@@ -1,7 +1,7 @@
 // Marble contacts without Bullet's general path (GJK, and EPA once the shapes overlap), which takes
 // most of a level's physics: a sphere against a capsule in closed form (the nearest point of the
-// capsule's segment to the sphere's centre), and Bullet's own sphere-box algorithm. Off unless
-// switched on: the contacts differ from Bullet's in the last bits, so a level plays differently.
+// capsule's segment to the sphere's centre), and Bullet's own sphere-box algorithm. The contacts
+// differ from the general path's in the last bits, so a level plays differently on each.
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/physics/physics_internal.h"
+#include "platform/physics/sphere_contacts.h"
 
 namespace mw::physics_detail {
 namespace {
@@ -104,8 +105,12 @@ struct SphereCapsuleCreate : btCollisionAlgorithmCreateFunc {
 };
 
 }  // namespace
+}  // namespace mw::physics_detail
+
+namespace mw {
 
 void RegisterSphereContacts(btCollisionDispatcher& dispatcher) {
+    using physics_detail::SphereCapsuleCreate;
     static SphereCapsuleCreate sphereFirst(false);
     static SphereCapsuleCreate capsuleFirst(true);
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &sphereFirst);
@@ -118,9 +123,6 @@ void RegisterSphereContacts(btCollisionDispatcher& dispatcher) {
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
 }
 
-}  // namespace mw::physics_detail
-
-namespace mw {
 namespace {
 bool& SphereContactsSwitch() {
     static bool on = [] {

@@ -66,11 +66,16 @@ void PhysicsWorld::Impl::Sync() {
             physics_detail::StampPairFlags(*s);
         }
     }
-    for (std::size_t i = 0; i < sims.size();) {
-        Sim* s = sims[i];
+    // Static and trigger colliders watch their transforms: while none moved, only the bodies are
+    // looked at, in the same order among themselves as in the full list.
+    const bool staticsMoved = engine.WatchedPoseVersion() != seenWatchedPoseVersion;
+    seenWatchedPoseVersion = engine.WatchedPoseVersion();
+    std::vector<Sim*>& walk = staticsMoved ? sims : bodySims;
+    for (std::size_t i = 0; i < walk.size();) {
+        Sim* s = walk[i];
         if (s->transform->WorldVersion() != s->syncedVersion) PushPose(*s);
         // A push that rebuilt the object moved it to the end; the next one now sits at i.
-        if (i < sims.size() && sims[i] == s) ++i;
+        if (i < walk.size() && walk[i] == s) ++i;
     }
 }
 
@@ -138,24 +143,31 @@ void PhysicsWorld::Impl::WriteBack() {
         if (s.bulletKinematic) continue;
         btRigidBody& body = *static_cast<btRigidBody*>(s.object);
         if (!s.activeAtStart && !body.isActive()) continue;
-        BodyState& st = *s.body->_state;
-        btTransform w = body.getWorldTransform();
+        BodyState& st = *s.bodyState;
+        const btTransform& w = body.getWorldTransform();
         const btVector3& factor = body.getLinearFactor();
         if (factor.x() == 0 || factor.y() == 0 || factor.z() == 0) {
             btVector3 o = w.getOrigin();
             for (int i = 0; i < 3; ++i)
                 if (factor[i] == 0) o[i] = st.frozenOrigin[i];
             if (o != w.getOrigin()) {
-                w.setOrigin(o);
-                body.setWorldTransform(w);
+                btTransform held = w;
+                held.setOrigin(o);
+                body.setWorldTransform(held);
             }
         }
-        const glm::quat rot = ToGlm(w.getRotation());
-        glm::vec3 pos = ToGlm(w.getOrigin());
-        if (st.com != glm::vec3(0)) pos -= rot * st.com;
-        s.transform->SetPositionAndRotation(pos, rot);
-        s.syncedVersion = s.transform->WorldVersion();
-        for (Collider* c : st.children) c->_state->childVersion = c->GetTransform().WorldVersion();
+        Transform& t = *s.transform;
+        if (st.com == glm::vec3(0)) {
+            // The quaternion is made when (and if) something reads the rotation before the next step.
+            st.written.basis = w.getBasis();
+            t.SetPositionAndDeferredRotation(ToGlm(w.getOrigin()), st.written);
+        } else {
+            const glm::quat rot = ToGlm(w.getRotation());
+            t.SetPositionAndRotation(ToGlm(w.getOrigin()) - rot * st.com, rot);
+        }
+        s.syncedVersion = t.WorldVersion();
+        if (st.childrenElsewhere)
+            for (Collider* c : st.children) c->_state->childVersion = c->GetTransform().WorldVersion();
     }
 }
 

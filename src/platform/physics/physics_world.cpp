@@ -14,6 +14,7 @@
 #include "platform/physics/physics_allocator.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/sphere_contacts.h"
 
 namespace mw {
 
@@ -210,6 +211,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     homeQueue.reserve(512);
     bodyQueue.reserve(256);
     previous.reserve(512);
+    next.reserve(512);
     current.reserve(512);
     events.reserve(512);
     collisions.reserve(64);
@@ -235,7 +237,7 @@ void PhysicsWorld::Impl::FreshWorld() {
     sizes.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     config = std::make_unique<btDefaultCollisionConfiguration>(sizes);
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
-    if (PhysicsWorld::SphereContacts()) physics_detail::RegisterSphereContacts(*dispatcher);
+    if (PhysicsWorld::SphereContacts()) RegisterSphereContacts(*dispatcher);
     broadphase = std::make_unique<btDbvtBroadphase>();
     if (!filter) filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());

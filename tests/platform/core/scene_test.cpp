@@ -1,6 +1,10 @@
 // Queries, transforms, scenes kept across loads, loading by index and path.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/core/scene_loader.h"
@@ -12,7 +16,7 @@ namespace {
 
 class Tagged : public Component {
     MW_COMPONENT(Tagged, Component)
-public:
+  public:
     int id = 0;
 };
 class SpecialTagged : public Tagged {
@@ -57,7 +61,7 @@ TEST_F(SceneTest, FindFirstWalksRootsInOrderDepthFirstOverActiveDescendants) {
     SceneObject& a1 = engine->CreateObject("A1", &a.GetTransform());
     SceneObject& a1x = engine->CreateObject("A1x", &a1.GetTransform());
     SceneObject& b = engine->CreateObject("B");
-    b.AddComponent<Tagged>().id = 1;   // created first, but under a later root
+    b.AddComponent<Tagged>().id = 1;  // created first, but under a later root
     a1x.AddComponent<Tagged>().id = 2;
     engine->CreateObject("A2", &a.GetTransform()).AddComponent<Tagged>().id = 3;
     EXPECT_EQ(s.FindFirst<Tagged>()->id, 2);
@@ -94,6 +98,74 @@ TEST_F(SceneTest, TransformHierarchyLeftHandedEulerOrder) {
     EXPECT_NEAR(glm::abs(glm::dot(q, manual)), 1.0f, 1e-6f);
 }
 
+// What physics writes back: a rotation taken only when read. Every reader must find what handing
+// the quaternion over at once gave, to the bit, and any later write must win over it.
+struct HeldRotation final : DeferredRotation {
+    glm::quat q{1, 0, 0, 0};
+    mutable int reads = 0;
+    glm::quat Get() const override {
+        ++reads;
+        return q;
+    }
+};
+
+TEST_F(SceneTest, ADeferredRotationReadsAsTheEagerOneAndLaterWritesReplaceIt) {
+    const glm::quat turn(0.9f, 0.1f, -0.3f, 0.2f);  // not of unit length: normalised when taken
+    const glm::vec3 at(1, 2, 3);
+    SceneObject& eager = engine->CreateObject("Eager");
+    engine->CreateObject("EagerChild", &eager.GetTransform()).GetTransform().SetLocalPosition({0, 1, 0});
+    eager.GetTransform().SetPositionAndRotation(at, turn);
+    using Read = std::function<std::vector<float>(const Transform&)>;
+    auto quat = [](const glm::quat& q) { return std::vector<float>{q.x, q.y, q.z, q.w}; };
+    const std::vector<std::pair<const char*, Read>> readers = {
+        {"LocalRotation", [&](const Transform& t) { return quat(t.LocalRotation()); }},
+        {"Rotation", [&](const Transform& t) { return quat(t.Rotation()); }},
+        {"LocalEulerAngles",
+         [](const Transform& t) {
+             const glm::vec3 e = t.LocalEulerAngles();
+             return std::vector<float>{e.x, e.y, e.z};
+         }},
+        {"LocalToWorld",
+         [](const Transform& t) {
+             const glm::mat4& m = t.LocalToWorld();
+             return std::vector<float>(&m[0][0], &m[0][0] + 16);
+         }},
+        {"a child's Rotation", [&](const Transform& t) { return quat(t.Child(0)->Rotation()); }},
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        SceneObject& o = engine->CreateObject("Deferred");
+        engine->CreateObject("Child", &o.GetTransform()).GetTransform().SetLocalPosition({0, 1, 0});
+        HeldRotation held;
+        held.q = turn;
+        o.GetTransform().SetPositionAndDeferredRotation(at, held);
+        EXPECT_EQ(held.reads, 0);
+        EXPECT_EQ(o.GetTransform().Position(), at);
+        EXPECT_EQ(read(o.GetTransform()), read(eager.GetTransform()));
+        EXPECT_EQ(read(o.GetTransform()), read(eager.GetTransform()));
+        EXPECT_EQ(held.reads, 1);
+        EXPECT_FALSE(o.GetTransform().RotationDeferredTo(held));
+    }
+
+    SceneObject& o = engine->CreateObject("Replaced");
+    HeldRotation held;
+    held.q = turn;
+    o.GetTransform().SetPositionAndDeferredRotation(at, held);
+    o.GetTransform().SetEulerAngles({0, 90, 0});
+    held.q = glm::quat(0, 1, 0, 0);
+    EXPECT_EQ(o.GetTransform().Rotation(), glm::normalize(Transform::EulerToQuat({0, 90, 0})));
+    EXPECT_EQ(held.reads, 0);
+    o.GetTransform().SetPositionAndDeferredRotation(at, held);
+    o.GetTransform().SetPosition({4, 5, 6});  // a move keeps the rotation waiting
+    EXPECT_TRUE(o.GetTransform().RotationDeferredTo(held));
+
+    // Under a parent the local rotation depends on the parent's now: it is taken at once.
+    SceneObject& child = engine->CreateObject("Child", &eager.GetTransform());
+    child.GetTransform().SetPositionAndDeferredRotation(at, held);
+    EXPECT_FALSE(child.GetTransform().RotationDeferredTo(held));
+    EXPECT_EQ(held.reads, 1);
+}
+
 TEST_F(SceneTest, ReparentingKeepsWorldPoseAndRefusesCycles) {
     TestScene();
     SceneObject& a = engine->CreateObject("A");
@@ -104,7 +176,8 @@ TEST_F(SceneTest, ReparentingKeepsWorldPoseAndRefusesCycles) {
     const auto before = b.GetTransform().WorldVersion();
     b.GetTransform().SetParent(&a.GetTransform());
     EXPECT_TRUE(glm::all(glm::epsilonEqual(b.GetTransform().Position(), glm::vec3(1, 1, 1), 1e-5f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(b.GetTransform().LocalPosition(), glm::vec3(-2, 0.5f, 0.5f), 1e-5f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(b.GetTransform().LocalPosition(), glm::vec3(-2, 0.5f, 0.5f), 1e-5f)));
     EXPECT_GT(b.GetTransform().WorldVersion(), before);
     const auto v = b.GetTransform().WorldVersion();
     a.GetTransform().SetLocalPosition({6, 0, 0});
@@ -117,15 +190,16 @@ TEST_F(SceneTest, ReparentingKeepsWorldPoseAndRefusesCycles) {
 }
 
 class BuildOrderTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         Recorder::defaultJournal = &journal;
         RegisterTypes<Recorder>();
         assets.WriteJson("build.json", {{"scenes", {"scenes/entry", "scenes/level_a", "scenes/level_b"}}});
         for (const char* name : {"entry", "level_a", "level_b"}) {
             assets.WriteJson(std::string("scenes/") + name + ".scene.json",
-                             {{"objects", {{{"name", std::string("Root_") + name},
-                                            {"components", {{{"type", "Recorder"}, {"label", name}}}}}}}});
+                             {{"objects",
+                               {{{"name", std::string("Root_") + name},
+                                 {"components", {{{"type", "Recorder"}, {"label", name}}}}}}}});
         }
         ASSERT_TRUE(engine->LoadBuildOrder());
     }

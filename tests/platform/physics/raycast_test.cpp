@@ -22,6 +22,22 @@ TEST_F(RaycastTest, FindsNearestColliderWithPointNormalAndDistance) {
     EXPECT_FALSE(World().Raycast({0.5f, 5, 0}, {0, -1, 0}, 5.4f));  // too short
 }
 
+// Physics looks for moved static colliders only after a watched transform moved: a parent's move
+// counts for the colliders below it.
+TEST_F(RaycastTest, AStaticColliderMovedThroughItsParentIsFoundWhereItWent) {
+    SceneObject& holder = engine->CreateObject("Holder");
+    SceneObject& shelf = engine->CreateObject("Shelf", &holder.GetTransform());
+    shelf.AddComponent<BoxCollider>().SetSize({2, 1, 2});
+    Frames(2);
+    ASSERT_TRUE(World().Raycast({0, 5, 0}, {0, -1, 0}, 10));
+    holder.GetTransform().SetPosition({6, 0, 0});
+    Frames(1);
+    EXPECT_FALSE(World().Raycast({0, 5, 0}, {0, -1, 0}, 10));
+    auto hit = World().Raycast({6, 5, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Owner().Name(), "Shelf");
+}
+
 struct MaskCase {
     std::uint32_t mask;
     bool hitTriggers;

@@ -263,6 +263,31 @@ std::array<std::uint32_t, 7> PoseBits(SceneObject& o) {
 
 // A body that left the world (a pooled marble) rejoins as a new one would: nothing of its past
 // (sleep, spin, the speed Bullet kept) carries over beyond the velocity the component keeps.
+// The write-back leaves a body's rotation to be made from the state it keeps; the body leaving the
+// world, or its component going, must leave the transform holding that rotation, the one a twin
+// whose rotation was read every step has.
+class RotationAfterTheBody : public RigidBodyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RotationAfterTheBody, IsTheLastOneWrittenBack) {
+    SceneObject& spun = Marble("Spun", {0, 10, 0});
+    SceneObject& twin = Marble("Twin", {5, 10, 0});
+    for (SceneObject* o : {&spun, &twin}) Body(*o).SetAngularVelocity({1, 2, 5});
+    for (int i = 0; i < 12; ++i) {
+        Frames(1);
+        (void)twin.GetTransform().Rotation();
+    }
+    const glm::quat last = twin.GetTransform().Rotation();
+    if (GetParam())
+        engine->DestroyImmediate(Body(spun));
+    else
+        Body(spun).SetEnabled(false);
+    Frames(3);
+    EXPECT_EQ(spun.GetTransform().Rotation(), last);
+    EXPECT_NE(last, glm::quat(1, 0, 0, 0));
+}
+INSTANTIATE_TEST_SUITE_P(Ways, RotationAfterTheBody, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Destroyed" : "Disabled"; });
+
 TEST_F(RigidBodyTest, ABodyRejoiningTheWorldMovesAsAFreshOne) {
     Box("Floor", {0, 0, 0}, {20, 0.5f, 4});
     SceneObject& reused = Marble("Reused", {-3, 3, 0});
