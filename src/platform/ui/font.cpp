@@ -166,25 +166,23 @@ std::shared_ptr<const Font> Font::Get(std::string_view name) {
 }
 
 void Font::Prefetch(std::string_view name) {
+#ifdef __EMSCRIPTEN__
+    (void)name;  // the page runs on one thread: the first Get makes the face
+#else
     if (!IsSystemFace(name)) return;
     const std::lock_guard<std::mutex> lock(CacheMutex());
     auto& cache = Cache();
     if (cache.find(name) != cache.end()) return;
     std::string key(name);
-    std::shared_future<Loaded> load;
-#ifdef __EMSCRIPTEN__
-    // The page has no threads, and a failed start could not be caught there (it aborts the page):
-    // the first Get builds it.
-    load = std::async(std::launch::deferred, [key] { return Load(key); }).share();
-#else
+    std::shared_future<Font::Loaded> load;
     try {
         load = std::async(std::launch::async, [key] { return Load(key); }).share();
     } catch (const std::system_error&) {
         // No thread to be had: the first Get builds it.
         load = std::async(std::launch::deferred, [key] { return Load(key); }).share();
     }
-#endif
     cache.emplace(std::move(key), Entry{std::move(load)});
+#endif
 }
 
 std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned char> ttf,
