@@ -164,7 +164,7 @@ void Transform::MarkWorldDirty() {
     _worldDirty = true;
     ++_worldVersion;
     if (_layoutWatched) NoteLayoutChange();
-    if (_poseWatched) NoteWatchedPoseChange();
+    if (_poseWatch) NoteWatchedPoseChange();
     for (Transform* c : _children) c->MarkWorldDirty();
 }
 
@@ -173,7 +173,7 @@ void Transform::NoteLayoutChange() const {
 }
 
 void Transform::NoteWatchedPoseChange() const {
-    GetEngine().NoteWatchedPoseChange();
+    GetEngine().NoteWatchedPoseChange(_poseWatch);
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

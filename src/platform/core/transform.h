@@ -99,9 +99,10 @@ class Transform : public Component {
     bool LayoutWatched() const { return _layoutWatched; }
 
     // A pose-watched transform counts every change to its world pose in the engine's
-    // WatchedPoseVersion, so physics looks for moved static colliders only in a step after one moved.
-    // A watch is never taken back: a stale one costs physics one look more.
-    void WatchPose() { _poseWatched = true; }
+    // WatchedPoseVersion of each group it is watched in (0 or 1), so physics looks for moved
+    // colliders and bodies only in a step after one moved. A watch is never taken back: a stale one
+    // costs physics one look more.
+    void WatchPose(int group) { _poseWatch |= static_cast<std::uint8_t>(1u << (group & 1)); }
 
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q);
@@ -128,7 +129,7 @@ class Transform : public Component {
     mutable bool _worldDirty = true;
     std::uint64_t _worldVersion = 1;
     bool _layoutWatched = false;
-    bool _poseWatched = false;
+    std::uint8_t _poseWatch = 0;  // bit g: watched in group g
 };
 
 }  // namespace mw

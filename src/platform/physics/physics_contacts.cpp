@@ -40,6 +40,11 @@ void StampPairFlags(Sim& s) {
     const std::uint64_t index = sole ? sole->CreationIndex() : 0;
     s.object->setUserIndex(sole && index <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(index)
                                                                                 : -1);
+    const RigidBody* body = s.kind == SimKind::Body ? s.body : s.attachedBody;
+    const std::uint64_t bodyIndex = body ? body->CreationIndex() : 0;
+    s.object->setUserIndex3(!body                                              ? -1
+                            : bodyIndex <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(bodyIndex)
+                                                                               : -2);
 }
 
 }  // namespace physics_detail

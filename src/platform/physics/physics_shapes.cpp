@@ -218,7 +218,7 @@ void PhysicsWorld::Impl::EnsureOwnObject(Collider& c, SimKind kind, RigidBody* a
     s.frozenAll = false;
     s.layer = c.Owner().Layer() & 31;
     s.syncedVersion = c.GetTransform().WorldVersion();
-    c.GetTransform().WatchPose();
+    c.GetTransform().WatchPose(physics_detail::kWatchColliders);
     AddToWorld(s);
 }
 
