@@ -207,6 +207,10 @@ struct PhysicsWorld::Impl {
     void PushPose(physics_detail::Sim& s);
     void WriteBack();
     void GatherPairs();
+    // GatherPairs' comparison by sorting both lists, for a step that met a key twice.
+    void GatherSorted();
+    void Began(const Touching& t);
+    void Continued(const Touching& t, const PairRecord& last);
     PairRecord Record(const Touching& t) const;
     void DispatchEvents();
     void DispatchExitsNow(Collider& gone);
@@ -238,9 +242,33 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
-    // The last step's touching pairs, by (lo, hi). The Refs are filled for trigger pairs and for
-    // contacts since their enter: a contact going on needs only its key.
+    // Where each pair of a list sits in it, by key: open addressing over a power of two of slots, a
+    // slot free unless it holds the table's generation, so emptying it writes nothing.
+    struct PairIndex {
+        struct Slot {
+            std::uint64_t lo = 0, hi = 0;
+            std::uint32_t generation = 0;
+            int index = -1;
+        };
+        std::vector<Slot> slots;
+        std::size_t mask = 0;
+        std::uint32_t generation = 0;
+        // Empty, with room for `count` keys.
+        void Reset(std::size_t count);
+        int Find(std::uint64_t lo, std::uint64_t hi) const;          // -1 when absent
+        bool Insert(std::uint64_t lo, std::uint64_t hi, int index);  // false when present
+    };
+    template <class X, class Y>
+    static bool PairLess(const X& x, const Y& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+    }
+
+    // The last step's touching pairs, one a key, in no order. The Refs are filled for trigger pairs
+    // and for contacts since their enter: a contact going on needs only its key.
     std::vector<PairRecord> previous, next;
+    PairIndex previousIndex, nextIndex;
+    bool previousIndexStale = true;  // `previous` changed outside a step
+    std::vector<std::uint8_t> previousSeen;
     std::vector<Touching> current;
     std::vector<Event> events;
     std::vector<Collision> collisions;

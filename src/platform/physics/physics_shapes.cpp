@@ -46,6 +46,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c, bool destroying) {
 void PhysicsWorld::Impl::ForgetCollider(Collider& c) {
     RemoveCollider(c, false);
     std::erase_if(previous, [&](const PairRecord& p) { return p.a.Get() == &c || p.b.Get() == &c; });
+    previousIndexStale = true;
     c._state.reset();
     c._world = nullptr;
 }

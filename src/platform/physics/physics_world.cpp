@@ -229,6 +229,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     previous.reserve(512);
     next.reserve(512);
     current.reserve(512);
+    previousSeen.reserve(512);
+    previousIndex.Reset(512);
+    nextIndex.Reset(512);
     events.reserve(512);
     collisions.reserve(64);
 }
