@@ -53,7 +53,8 @@ class Transform : public Component {
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
     // As SetPositionAndRotation(p, rotation.Get()), with the rotation read and normalised only when
     // first asked for. `rotation` must keep its value until then, or until ResolveRotation or a
-    // new rotation replaces it. A transform with a parent takes the rotation at once.
+    // new rotation replaces it. A transform with a parent takes the rotation at once. Physics' own
+    // write: it is not counted in this transform's pose watch (WatchPose), only in those below it.
     void SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation);
     bool RotationDeferredTo(const DeferredRotation& rotation) const { return _deferred == &rotation; }
     // Takes a deferred rotation in now.
@@ -111,7 +112,10 @@ class Transform : public Component {
     friend class SceneObject;
     friend class Scene;
     friend class Engine;
-    void MarkWorldDirty();
+    // A write by the one who watches this transform need not tell it (noteOwnWatch false); what moves
+    // below it still counts.
+    void MarkWorldDirty(bool noteOwnWatch = true);
+    void SetLocalPose(const glm::vec3& p, const glm::quat& q);
     const glm::quat& Local() const {
         if (_deferred) ResolveRotation();
         return _localRotation;

@@ -144,8 +144,8 @@ void PhysicsWorld::Impl::PushPose(Sim& s) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    // Each body written moves its watched transform once; more means a watched body below one of
-    // them moved with it, which the next sync must see.
+    // The deferred writes leave the bodies' own watch alone and the others count once each; more
+    // means a watched body below one of them moved with it, which the next sync must see.
     const std::uint64_t before = engine.WatchedPoseVersion(physics_detail::kWatchBodies);
     const bool seenAll = before == seenWatched[physics_detail::kWatchBodies];
     std::uint64_t written = 0;
@@ -174,8 +174,8 @@ void PhysicsWorld::Impl::WriteBack() {
         } else {
             const glm::quat rot = ToGlm(w.getRotation());
             t.SetPositionAndRotation(ToGlm(w.getOrigin()) - rot * st.com, rot);
+            ++written;
         }
-        ++written;
         s.syncedVersion = t.WorldVersion();
         if (st.childrenElsewhere)
             for (Collider* c : st.children) c->_state->childVersion = c->GetTransform().WorldVersion();
