@@ -6,7 +6,9 @@
 #   tools/web.sh              install, build, serve on http://127.0.0.1:8080/ (PORT=... to change)
 #   tools/web.sh --build      install and build only
 #   tools/web.sh --test       build, then the browser test (headless chromium, real touch events)
-#   tools/web.sh --bench      build, then the benchmark page's frame times in headless chromium
+#   tools/web.sh --bench      build, then the benchmark page's frame times in headless chromium,
+#                             level by level: [--levels LIST|all] [--seconds S] [--parts]
+#                             (see tools/web/browser_test.js)
 #
 # Artefacts: build/web (the page), build/web-deps/prefix (the libraries). Sources and build trees of
 # the libraries are deleted once installed.
@@ -25,9 +27,19 @@ case "${1:-}" in
   --build) mode=build ;;
   --test) mode=test ;;
   --bench) mode=bench ;;
-  -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
 esac
+[ $# -gt 0 ] && shift
+bench_args=()
+while [ $# -gt 0 ]; do
+  case "$mode:$1" in
+    bench:--levels|bench:--seconds) [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 2; }
+      bench_args+=("$1" "$2"); shift 2 ;;
+    bench:--parts) bench_args+=("$1"); shift ;;
+    *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -136,7 +148,7 @@ echo "web.sh: page $page (wasm $(size_kib marbleway.wasm) KiB + data $(size_kib 
 case "$mode" in
   build) ;;
   test) exec node "$root/tools/web/browser_test.js" "$root/build/web" ;;
-  bench) exec node "$root/tools/web/browser_test.js" --bench "$root/build/web" ;;
+  bench) exec node "$root/tools/web/browser_test.js" --bench "${bench_args[@]}" "$root/build/web" ;;
   serve)
     exec node "$root/tools/web/serve.js" "$root/build/web" "$port"
     ;;

@@ -1,7 +1,12 @@
 #include "game/autoplay.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <string>
 
+#include "framework/leveling/leveling_manager_base.h"
+#include "framework/pipeline/level_scene_loading.h"
 #include "framework/state/global_state_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -47,9 +52,56 @@ std::string SceneName(Engine& engine) {
     return scene ? scene->Path() : std::string("the level");
 }
 
+// A whole number filling `text`, or nullopt.
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
+std::optional<std::vector<AutoPlayStop>> ParseAutoPlayLevels(std::string_view text, std::string& error) {
+    // More than any pipeline holds; a range beyond it is a typing slip, not a walk to make.
+    constexpr int kMostStops = 10000;
+    std::vector<AutoPlayStop> stops;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string_view item = text.substr(at, comma - at);
+        at = comma + 1;
+        if (item.empty()) {
+            error = "an empty item in \"" + std::string(text) + "\"";
+            return std::nullopt;
+        }
+        if (std::isdigit(static_cast<unsigned char>(item[0]))) {
+            const std::size_t dash = item.find('-');
+            const std::optional<int> from = WholeNumber(item.substr(0, dash));
+            const std::optional<int> to =
+                dash == std::string_view::npos ? from : WholeNumber(item.substr(dash + 1));
+            if (!from || !to || *from < 1 || *to < *from ||
+                *to - *from + static_cast<int>(stops.size()) >= kMostStops) {
+                error = "\"" + std::string(item) + "\" is not a level number (from 1) or a range of them";
+                return std::nullopt;
+            }
+            for (int n = *from; n <= *to; ++n) stops.push_back({n - 1, {}});
+            continue;
+        }
+        const bool name = std::all_of(item.begin(), item.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        if (!name || stops.size() >= kMostStops) {
+            error = "\"" + std::string(item) + "\" is not a level number, a range or a scene name";
+            return std::nullopt;
+        }
+        stops.push_back({-1, "scenes/" + std::string(item)});
+    }
+    return stops;
+}
+
 void AutoPlayer::SceneLoaded(Scene&) {
+    _playing = false;
     _state = -1;
     _nextPress = 0;
     _continued = false;
@@ -74,6 +126,11 @@ void AutoPlayer::AfterFrame() {
         _extraPresses = 0;
     }
     const double inState = now - _stateSince;
+    if (states->CurrentGameState == GameState::GAME && !_playing) {
+        _playing = true;
+        _playSince = now;
+    }
+    if (!_settings.levels.empty() && FollowList(inState, now)) return;
     switch (states->CurrentGameState) {
         case GameState::MAIN_MENU:
             if (inState >= _settings.menuPause) {
@@ -109,6 +166,55 @@ void AutoPlayer::AfterFrame() {
             }
             break;
     }
+}
+
+bool AutoPlayer::FollowList(double inState, double now) {
+    using BaseTemplate::GameState;
+    const std::vector<AutoPlayStop>& stops = _settings.levels;
+    if (_nextStop > stops.size()) return false;
+    if (_nextStop == 0) {
+        GoToStop(0, now);
+        return true;
+    }
+    const GameState state = BaseTemplate::GlobalStateManager::Instance()->CurrentGameState;
+    const bool ended = state == GameState::SUCCESS || state == GameState::FAILURE;
+    const bool over = _settings.levelSeconds > 0 ? _playing && now - _playSince >= _settings.levelSeconds
+                                                 : ended && inState >= _settings.endPause;
+    if (!over) return ended;
+    if (_nextStop < stops.size()) {
+        GoToStop(_nextStop, now);
+        return true;
+    }
+    Log::Info("AutoPlayer : the " + std::to_string(stops.size()) + " levels of the list are played");
+    _nextStop = stops.size() + 1;
+    return false;
+}
+
+void AutoPlayer::GoToStop(std::size_t index, double now) {
+    const AutoPlayStop& stop = _settings.levels[index];
+    _nextStop = index + 1;
+    _playSince = now;
+    const std::string what = stop.level >= 0 ? "level " + std::to_string(stop.level + 1) : stop.scene;
+    Log::Info("AutoPlayer : list " + std::to_string(index + 1) + " of " +
+              std::to_string(_settings.levels.size()) + ": " + what);
+    if (stop.level < 0) {
+        _engine.LoadScene(stop.scene);
+        return;
+    }
+    auto* leveling = _engine.FindAny<BaseTemplate::ILevelingManager>();
+    if (!leveling) {
+        Log::Warning("AutoPlayer : no leveling manager in " + SceneName(_engine) + "; " + what +
+                     " is not loaded");
+        return;
+    }
+    const int before = leveling->GetLevel();
+    leveling->SaveLevel(stop.level);
+    const AssetRef<BaseTemplate::LevelPipelineScriptable> pipeline = leveling->GetLevelPipeline();
+    const BaseTemplate::LevelSceneChoice choice = BaseTemplate::ChooseLevelScene(pipeline.get());
+    // The first level of a list is often the one on show already: loading it again costs a load.
+    const Scene* active = _engine.ActiveScene();
+    if (before == stop.level && !choice.UsesFallback() && active && active->Path() == choice.path) return;
+    BaseTemplate::LoadLevelScene(_engine, choice, BaseTemplate::FallbackScene::ActiveScene(), false);
 }
 
 void AutoPlayer::Play(double inState, double now) {

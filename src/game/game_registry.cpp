@@ -26,6 +26,8 @@ namespace mw::game {
 
 namespace {
 constexpr const char* kAutoplayFlag = "--autoplay";
+constexpr const char* kAutoplayLevelsFlag = "--autoplay-levels";
+constexpr const char* kAutoplaySecondsFlag = "--autoplay-seconds";
 constexpr const char* kCheckLevelsFlag = "--check-levels";
 constexpr const char* kSearchFlag = "--search";
 constexpr const char* kSeedsFlag = "--seeds";
@@ -48,6 +50,28 @@ int CountOption(const AppOptions& options, const char* flag, int fallback) {
         return fallback;
     }
     return value;
+}
+
+// The demo's list of levels and time on each; what cannot be read is said and left out.
+AutoPlaySettings AutoPlayOptions(const AppOptions& options) {
+    AutoPlaySettings settings;
+    if (const auto list = GameValue(options, kAutoplayLevelsFlag)) {
+        std::string error;
+        if (auto stops = ParseAutoPlayLevels(*list, error))
+            settings.levels = std::move(*stops);
+        else
+            std::cerr << kAutoplayLevelsFlag << ": " << error << "; playing the levels in sequence\n";
+    }
+    if (const auto text = GameValue(options, kAutoplaySecondsFlag)) {
+        double seconds = -1;
+        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+        if (ec == std::errc() && end == text->data() + text->size() && seconds >= 0 && seconds <= 3600)
+            settings.levelSeconds = seconds;
+        else
+            std::cerr << kAutoplaySecondsFlag << " expects seconds from 0 to 3600, got \"" << *text
+                      << "\"; playing each level to its end\n";
+    }
+    return settings;
 }
 }  // namespace
 
@@ -83,6 +107,13 @@ GameSetup MakeGameSetup() {
     setup.commandLine.description = "Marbleway: a marble puzzle game";
     setup.commandLine.flags = {
         {kAutoplayFlag, "Play the levels with their designers' solutions", "", false},
+        {kAutoplayLevelsFlag,
+         "With --autoplay: play these levels in order instead of the sequence (numbers from 1, "
+         "ranges and scene names: 1-3,20,bonus_02)",
+         "LIST", false},
+        {kAutoplaySecondsFlag,
+         "With --autoplay-levels: seconds of play on each level before the next (default: to its end)", "S",
+         false},
         {kCheckLevelsFlag, "Play every level's solution and report (or only SCENE's)", "SCENE", true},
         {kSearchFlag,
          "With --check-levels: also search every level for a win cheaper than its "
@@ -101,7 +132,8 @@ GameSetup MakeGameSetup() {
          "DIR", true}};
     setup.registerAll = RegisterAll;
     setup.configure = [](Engine& engine, const AppOptions& options) {
-        if (HasGameFlag(options, kAutoplayFlag)) engine.GetModule<AutoPlayer>();
+        if (HasGameFlag(options, kAutoplayFlag))
+            engine.GetModule<AutoPlayer>().Configure(AutoPlayOptions(options));
         if (const auto file = GameValue(options, kRecordFlag))
             engine.GetModule<ReplayRecorder>().SetFile(*file);
     };

@@ -297,7 +297,10 @@ std::vector<LevelRun> PlayPipelineInOrder(const std::string& assetsDir, std::str
     services.Init({});
     AutoPlayer& player = engine.GetModule<AutoPlayer>();
     // Quicker than the demo on the screens between levels; the same presses in play.
-    player.Configure({.menuPause = limits.menuSeconds, .endPause = 0.5});
+    AutoPlaySettings quick;
+    quick.menuPause = limits.menuSeconds;
+    quick.endPause = 0.5;
+    player.Configure(quick);
     engine.LoadScene(0);
 
     std::vector<std::string> expected;  // the picked pipeline's levels, once the first level tells it

@@ -4,9 +4,13 @@
 // through real touch events, takes a screenshot and checks that it shows the level, and reads the
 // game's log lines from the console. Talks to chromium over its DevTools pipe (no other package).
 //
-//   node tools/web/browser_test.js [--bench] [--screenshots DIR] BUILD_DIR
+//   node tools/web/browser_test.js [--bench [--levels LIST] [--seconds S] [--parts]] [--screenshots DIR] BUILD_DIR
 //
-// --bench instead plays the demo for a while (the page's ?bench) and prints its frame times.
+// --bench instead plays levels with the demo player (the page's ?bench) and prints their frame
+// times: a `name=value` line a figure, level by level, and a summary. --levels LIST picks them
+// (numbers from 1, ranges, scene names, `all` for every level and bonus level of the build; by
+// default a sample across the worlds), --seconds S the play on each (default 4), --parts times
+// every other frame part by part (those frames then wait for the GPU and are left out of the rest).
 // --screenshots DIR keeps the main menu and level pictures there (docs/ uses them).
 // Exit 0 when every check passes, 1 when one fails, 77 when there is no web build or no chromium.
 'use strict';
@@ -20,9 +24,25 @@ const { serve } = require('./serve');
 
 const args = process.argv.slice(2);
 const bench = args.includes('--bench');
-const shotsAt = args.indexOf('--screenshots');
-const shotsDir = shotsAt >= 0 ? args[shotsAt + 1] : null;
-const buildDir = args.filter((a, i) => !a.startsWith('--') && (shotsAt < 0 || i !== shotsAt + 1)).pop() || 'build/web';
+const valued = ['--screenshots', '--levels', '--seconds'];
+const valueOf = (flag) => { const i = args.indexOf(flag); return i >= 0 ? args[i + 1] : null; };
+const shotsDir = valueOf('--screenshots');
+const buildDir = args.filter((a, i) => !a.startsWith('--') && !valued.includes(args[i - 1])).pop() || 'build/web';
+
+// The levels the benchmark plays by default: the tutorials, then a few of each world of ten, the
+// busiest board (level 20) and a bonus level.
+const sampleLevels = '1,2,3,7,12,17,20,24,29,33,36,42,47,52,57,63,bonus_01';
+const benchSeconds = Number(valueOf('--seconds') || 4);
+
+// `all`: every level and bonus level the build lists, in order.
+function benchLevels() {
+  const asked = valueOf('--levels') || sampleLevels;
+  if (asked !== 'all') return asked;
+  const build = JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'assets', 'build.json'), 'utf8'));
+  const levels = build.scenes.filter((s) => /^scenes\/level_\d+$/.test(s)).length;
+  const bonus = build.scenes.filter((s) => /^scenes\/bonus_\d+$/.test(s)).map((s) => s.slice('scenes/'.length));
+  return ['1-' + levels].concat(bonus).join(',');
+}
 
 // A phone in portrait: 412 x 892 CSS pixels at 2.625 device pixels each (a 1080-wide screen).
 const phone = { width: 412, height: 892, deviceScaleFactor: Number(process.env.MW_WEB_DPR || 2.625), mobile: true };
@@ -221,7 +241,11 @@ async function main() {
   // What the browser downloads, counted as the server sends it (compressed where it may be).
   const sentBytes = new Map();
   const server = await serve(buildDir, 0, (name, bytes) => { if (!sentBytes.has(name)) sentBytes.set(name, bytes); });
-  const url = 'http://127.0.0.1:' + server.address().port + '/marbleway.html' + (bench ? '?bench' : '');
+  const levels = bench ? benchLevels() : '';
+  if (bench && !(benchSeconds > 0 && benchSeconds <= 600)) skip('--seconds expects 0 to 600');
+  const query = bench ? '?bench&levels=' + encodeURIComponent(levels) + '&seconds=' + benchSeconds +
+                        (args.includes('--parts') ? '&parts' : '') : '';
+  const url = 'http://127.0.0.1:' + server.address().port + '/marbleway.html' + query;
   const browser = new Browser();
   const log = [];
   const waiters = [];
@@ -291,18 +315,28 @@ async function main() {
         'Module.canvas.width + " x " + Module.canvas.height + " pixels drawn, device pixel ratio " + devicePixelRatio',
         returnByValue: true })).result.value;
       console.log('Bench : canvas ' + canvas);
-      const seconds = Number(process.env.MW_BENCH_SECONDS || 60);
-      console.log('browser test: benchmark, ' + seconds + ' s of the demo');
+      // Each level: the load and its first half second, the menu's pause, then the play.
+      const stops = levels.split(',').reduce((n, item) => {
+        const range = item.match(/^(\d+)-(\d+)$/);
+        return n + (range ? Number(range[2]) - Number(range[1]) + 1 : 1);
+      }, 0);
+      const budgetMs = stops * (benchSeconds + 6) * 1000 + 30000;
+      console.log('browser test: benchmark, ' + stops + ' levels (' + levels + '), ' + benchSeconds + ' s of play each');
       // The page's main thread: how much of the time it is busy, and with what.
       await page('Performance.enable', {});
       const metrics = async () => Object.fromEntries((await page('Performance.getMetrics', {})).metrics.map((m) => [m.name, m.value]));
       const before = await metrics();
-      await sleep(seconds * 1000);
+      const started = Date.now();
+      await waitFor(/AutoPlayer : the \d+ levels of the list are played/, budgetMs, 'the levels of the list played');
+      const seconds = (Date.now() - started) / 1000;
+      await page('Runtime.evaluate', { expression: 'Module._mw_bench_report()' });
+      await sleep(200);
       const after = await metrics();
       const share = (name) => (100 * (after[name] - before[name]) / seconds).toFixed(1) + ' %';
       console.log('Bench : main thread busy ' + share('TaskDuration') + ' of the time: script ' + share('ScriptDuration') +
                   ', style ' + share('RecalcStyleDuration') + ', layout ' + share('LayoutDuration'));
-      for (const line of log) if (/Bench :/.test(line)) console.log(line);
+      for (const line of log) if (/Bench :|AutoPlayer : .*(no progress|no leveling)|Engine : no scene/.test(line)) console.log(line);
+      report(log, firstMs, pageBytes);
       return;
     }
 
@@ -365,6 +399,44 @@ async function main() {
     await browser.close();
     server.close();
   }
+}
+
+// The benchmark's figures, a `name=value` line each: per level its steady frame interval (median,
+// p95) and its load, then the summary. A level holds 60 frames a second when its median interval is
+// within 5 % of a 60 Hz frame and its p95 within one and a half frames.
+const fpsRule = { medianMs: 1000 / 60 * 1.05, p95Ms: 1000 / 60 * 1.5 };
+function report(log, firstMs, pageBytes) {
+  const pattern = /Bench : level scenes\/(\w+): steady (\d+) frames, interval median ([\d.]+) ms p95 ([\d.]+) ms .*; load (\d+) ms/;
+  const levels = [];
+  for (const line of log) {
+    const m = line.match(pattern);
+    if (!m || m[1] === 'entry') continue;
+    levels.push({ name: m[1], frames: Number(m[2]), median: Number(m[3]), p95: Number(m[4]), load: Number(m[5]) });
+  }
+  const short = levels.filter((l) => l.frames < 10);
+  levels.splice(0, levels.length, ...levels.filter((l) => l.frames >= 10));
+  for (const l of short) console.log('browser test: ' + l.name + ' left out (' + l.frames + ' steady frames)');
+  for (const l of levels) {
+    l.at60 = l.median <= fpsRule.medianMs && l.p95 <= fpsRule.p95Ms;
+    console.log('web_' + l.name + '_interval_median_ms=' + l.median.toFixed(2));
+    console.log('web_' + l.name + '_interval_p95_ms=' + l.p95.toFixed(2));
+    console.log('web_' + l.name + '_load_ms=' + l.load);
+  }
+  console.log('web_first_frame_ms=' + Math.round(firstMs));
+  console.log('web_download_mb=' + (pageBytes / 1048576).toFixed(2));
+  console.log('web_levels=' + levels.length);
+  if (!levels.length) return;
+  const worst = levels.reduce((a, b) => (b.median > a.median || (b.median === a.median && b.p95 > a.p95) ? b : a));
+  const at60 = levels.filter((l) => l.at60);
+  console.log('web_levels_at_60fps=' + at60.length);
+  console.log('web_share_at_60fps=' + (at60.length / levels.length).toFixed(2));
+  console.log('web_worst_level=' + worst.name);
+  console.log('web_worst_interval_median_ms=' + worst.median.toFixed(2));
+  console.log('web_worst_interval_p95_ms=' + worst.p95.toFixed(2));
+  const slow = levels.filter((l) => !l.at60).map((l) => l.name + ' ' + l.median.toFixed(1) + '/' + l.p95.toFixed(1));
+  console.log('browser test: ' + at60.length + ' of ' + levels.length + ' levels at 60 fps (median <= ' +
+              fpsRule.medianMs.toFixed(1) + ' ms, p95 <= ' + fpsRule.p95Ms.toFixed(1) + ' ms)' +
+              (slow.length ? '; below it (median/p95 ms): ' + slow.join(', ') : ''));
 }
 
 // Chromium's helper processes may hold the pipes open for a while: the result does not wait for them.

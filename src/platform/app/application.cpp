@@ -25,6 +25,8 @@
 #include "platform/services/service_commands.h"
 #include "platform/services/services.h"
 #include "platform/time/time_commands.h"
+#include "platform/ui/font.h"
+#include "platform/ui/label.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/ui_types.h"
 #ifdef __EMSCRIPTEN__
@@ -81,6 +83,10 @@ int RunApplication(int argc, char** argv, const GameSetup& setup) {
     if (auto exit = ParseCommandLine(argc, argv, options, setup.commandLine)) return *exit;
     if (options.development) BuildFlavour::SetDevelopment(*options.development);
     SetHeadlessFrameDelta(options.frameDelta);
+    // The atlases are made while the engine starts and the window opens (tens of ms), not in the
+    // first frame's layout.
+    Font::Prefetch(Label::kDefaultFont);
+    Font::Prefetch("DejaVuSans-Bold");
 
     RegisterEngineTypesAndCommands();
     if (setup.registerAll) setup.registerAll();

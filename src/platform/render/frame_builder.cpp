@@ -108,6 +108,7 @@ void FrameBuilder::Build(Engine& engine, const RenderSettings& settings, const F
     out.canvasQuads = 0;
     out.meshBatches = 0;
     out.triangles = 0;
+    out.shadowTriangles = 0;
 
     _cameras.clear();
     if (request.onlyCamera) {
@@ -214,6 +215,10 @@ void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uin
         std::shared_ptr<const Mesh> mesh = r.DrawnMesh();
         if (!mesh || mesh->indices.empty()) return;
         if (lighterMeshes && mesh->lighter) mesh = mesh->lighter;
+        const std::shared_ptr<const Mesh>& shadowMesh =
+            lighterMeshes && mesh->lighter && mesh->lighter->SubMeshCount() == mesh->SubMeshCount()
+                ? mesh->lighter
+                : mesh;
         glm::vec3 centre;
         float radius;
         r.WorldBounds(centre, radius);
@@ -250,6 +255,7 @@ void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uin
             item.instance = static_cast<std::uint32_t>(_itemInstances.size());
             item.renderer = &r;
             item.mesh = mesh;
+            item.shadowMesh = shadowMesh;
             item.castShadows = r.CastShadows && !item.transparent;
             _itemInstances.push_back(inst);
             // Off-screen items only cast shadows.
@@ -260,12 +266,31 @@ void FrameBuilder::GatherMeshes(Engine& engine, const CameraPass& pass, std::uin
 }
 
 void FrameBuilder::PlanOpaque(CameraPass& pass, FrameData& out) {
-    // By key, so equal meshes and looks share one instanced draw.
+    // By key, so equal meshes and looks share one instanced draw; the draws nearest first, so that
+    // what lies behind (the board under every piece) fails the depth test instead of being shaded
+    // and then covered. A CPU rasteriser pays for every pixel it shades.
     _order.clear();
     for (std::uint32_t i = 0; i < _items.size(); ++i)
         if (!_items[i].transparent && !(_items[i].key >> 63)) _order.push_back({_items[i].key, i});
-    std::sort(_order.begin(), _order.end());
-    EmitBatches(_order, false, pass.opaque, out);
+    std::sort(_order.begin(), _order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return _items[a.second].depth < _items[b.second].depth;
+    });
+    _groups.clear();
+    for (std::size_t i = 0; i < _order.size();) {
+        std::size_t j = i;
+        float nearest = 1e30f;
+        while (j < _order.size() && _order[j].first == _order[i].first)
+            nearest = std::min(nearest, _items[_order[j++].second].depth);
+        _groups.push_back({nearest, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
+        i = j;
+    }
+    std::stable_sort(_groups.begin(), _groups.end(),
+                     [](const Group& a, const Group& b) { return a.depth < b.depth; });
+    _sorted.clear();
+    for (const Group& g : _groups)
+        _sorted.insert(_sorted.end(), _order.begin() + g.begin, _order.begin() + g.end);
+    EmitBatches(_sorted, false, pass.opaque, out);
 }
 
 void FrameBuilder::PlanTransparent(CameraPass& pass, FrameData& out) {
@@ -302,7 +327,8 @@ void FrameBuilder::PlanShadows(CameraPass& pass, const glm::vec3& boundsMin, con
     LightSetup& light = pass.light;
     _order.clear();
     for (std::uint32_t i = 0; i < _items.size(); ++i)
-        if (_items[i].castShadows) _order.push_back({(_items[i].mesh->Id() << 8) | _items[i].subMesh, i});
+        if (_items[i].castShadows)
+            _order.push_back({(_items[i].shadowMesh->Id() << 8) | _items[i].subMesh, i});
     std::sort(_order.begin(), _order.end());
     EmitBatches(_order, true, pass.shadowBatches, out);
     if (pass.shadowBatches.empty() || boundsMin.x > boundsMax.x) {
@@ -407,6 +433,10 @@ void FrameBuilder::CountDraws(const CameraPass& pass, FrameData& out) {
                 static_cast<long>(b.mesh->GetSubMesh(b.subMesh).indexCount / 3) * b.instanceCount;
     int draws = pass.clear == CameraClear::Gradient ? 1 : 0;
     if (pass.light.shadows) draws += static_cast<int>(pass.shadowBatches.size());
+    if (pass.light.shadows)
+        for (const MeshBatch& b : pass.shadowBatches)
+            out.shadowTriangles +=
+                static_cast<long>(b.mesh->GetSubMesh(b.subMesh).indexCount / 3) * b.instanceCount;
     draws += static_cast<int>(pass.opaque.size());
     const int glassDraws = out.quality.oneGlassPass ? 1 : 2;
     for (const MeshBatch& b : pass.transparent) draws += b.shading == Shading::Glass ? glassDraws : 1;
@@ -421,7 +451,7 @@ void FrameBuilder::EmitBatches(std::vector<std::pair<std::uint64_t, std::uint32_
         const Item& item = _items[index];
         if (batches.empty() || key != lastKey) {
             MeshBatch b;
-            b.mesh = item.mesh;
+            b.mesh = shadowKeys ? item.shadowMesh : item.mesh;
             b.subMesh = item.subMesh;
             b.shading = shadowKeys ? Shading::Unlit : item.shading;
             b.pattern = shadowKeys ? SurfacePattern::None : item.pattern;

@@ -121,6 +121,7 @@ struct FrameData {
     int canvasQuads = 0;
     int meshBatches = 0;
     long triangles = 0;
+    long shadowTriangles = 0;
 };
 
 struct FrameRequest {
@@ -143,6 +144,7 @@ class FrameBuilder {
         std::uint32_t instance;  // into _itemInstances
         const MeshRenderer* renderer;
         std::shared_ptr<const Mesh> mesh;
+        std::shared_ptr<const Mesh> shadowMesh;  // what casts its shadow (the same, or lighter)
         std::uint32_t subMesh;
         Shading shading;
         SurfacePattern pattern;

@@ -138,27 +138,34 @@ MeshCache& Cache() {
     return c;
 }
 
-// A built-in shape with its lighter version: the marbles (sixty of them at 2,300 triangles each
-// outweigh the rest of a board), the walls' capsules and the tubes, the board's largest meshes.
-std::shared_ptr<const Mesh> WithLighter(std::shared_ptr<Mesh> full, std::shared_ptr<const Mesh> lighter) {
+// A built-in shape with its lighter version, and that one's own for shadows: the marbles (sixty of
+// them at 2,300 triangles each outweigh the rest of a board), the walls' capsules and the tubes, the
+// board's largest meshes. A software GL draws a marble some forty pixels across and its shadow some
+// forty texels: sixteen facets round read as round there, ten in the shadow; a tube's lip is two
+// pixels thick, so a flat rim shows the same.
+std::shared_ptr<const Mesh> WithLighter(std::shared_ptr<Mesh> full, std::shared_ptr<Mesh> lighter,
+                                        std::shared_ptr<const Mesh> shadow = nullptr) {
+    lighter->lighter = std::move(shadow);
     full->lighter = std::move(lighter);
     return full;
 }
 
 std::shared_ptr<const Mesh> MakeBuiltIn(std::string_view name) {
     using namespace MeshFactory;
-    if (name == "sphere") return WithLighter(Sphere(), Sphere(20, 10));
+    if (name == "sphere") return WithLighter(Sphere(), Sphere(16, 8), Sphere(10, 5));
     if (name == "box" || name == "cube") return MeshFactory::Box();
-    if (name == "cylinder") return WithLighter(Cylinder(), Cylinder(16));
+    if (name == "cylinder") return WithLighter(Cylinder(), Cylinder(16), Cylinder(8));
     // The walls: two dozen capsules on a board, seen from the side, where a dozen facets read as round.
-    if (name == "capsule") return WithLighter(Capsule(), Capsule(16, 4));
+    if (name == "capsule") return WithLighter(Capsule(), Capsule(12, 3), Capsule(8, 2));
     if (name == "quad") return MeshFactory::Quad();
-    if (name == "tube") return WithLighter(Tube(), Tube(1, 0.5f, 0.08f, 16));
-    if (name == "tube_curved") return WithLighter(CurvedTube(1, 90), CurvedTube(1, 90, 0.5f, 0.08f, 16, 12));
-    if (name == "tube_curved_45")
-        return WithLighter(CurvedTube(1, 45), CurvedTube(1, 45, 0.5f, 0.08f, 16, 8));
-    if (name == "tube_curved_180")
-        return WithLighter(CurvedTube(1, 180), CurvedTube(1, 180, 0.5f, 0.08f, 16, 16));
+    if (name == "tube") return WithLighter(Tube(), Tube(1, 0.5f, 0.08f, 16, 2), Tube(1, 0.5f, 0.08f, 8, 2));
+    const auto curved = [](float angle, int steps) {
+        return WithLighter(CurvedTube(1, angle), CurvedTube(1, angle, 0.5f, 0.08f, 16, steps, 2),
+                           CurvedTube(1, angle, 0.5f, 0.08f, 8, std::max(2, steps / 2), 2));
+    };
+    if (name == "tube_curved") return curved(90, 12);
+    if (name == "tube_curved_45") return curved(45, 8);
+    if (name == "tube_curved_180") return curved(180, 16);
     return nullptr;
 }
 
@@ -307,14 +314,14 @@ std::shared_ptr<Mesh> Quad() {
     return Named(m, "quad");
 }
 
-std::shared_ptr<Mesh> Tube(float length, float radius, float thickness, int segments) {
+std::shared_ptr<Mesh> Tube(float length, float radius, float thickness, int segments, int lipSteps) {
     radius = std::max(1e-3f, radius);
     thickness = std::clamp(thickness, 1e-3f, radius);
     length = std::max(thickness, length);
     auto m = std::make_shared<Mesh>();
     const float h = thickness * 0.5f;
     const float y0 = -length * 0.5f + h, y1 = length * 0.5f - h;
-    Sweep(*m, TubeRings(radius, thickness, 1, 8), std::max(3, segments),
+    Sweep(*m, TubeRings(radius, thickness, 1, std::max(2, lipSteps)), std::max(3, segments),
           [&](float u, glm::vec3& p, glm::vec3& t, glm::vec3& e1, glm::vec3& e2) {
               p = {0, y0 + (y1 - y0) * u, 0};
               t = {0, 1, 0};
@@ -325,7 +332,7 @@ std::shared_ptr<Mesh> Tube(float length, float radius, float thickness, int segm
 }
 
 std::shared_ptr<Mesh> CurvedTube(float bendRadius, float angleDegrees, float radius, float thickness,
-                                 int segments, int steps) {
+                                 int segments, int steps, int lipSteps) {
     radius = std::max(1e-3f, radius);
     thickness = std::clamp(thickness, 1e-3f, radius);
     bendRadius = std::max(radius, bendRadius);
@@ -333,7 +340,7 @@ std::shared_ptr<Mesh> CurvedTube(float bendRadius, float angleDegrees, float rad
     // The lips stick out half a wall beyond the path; start and end the path that much inside.
     const float trim = std::min(total * 0.25f, thickness * 0.5f / bendRadius);
     auto m = std::make_shared<Mesh>();
-    Sweep(*m, TubeRings(radius, thickness, std::max(2, steps), 8), std::max(3, segments),
+    Sweep(*m, TubeRings(radius, thickness, std::max(2, steps), std::max(2, lipSteps)), std::max(3, segments),
           [&](float u, glm::vec3& p, glm::vec3& t, glm::vec3& e1, glm::vec3& e2) {
               const float a = trim + (total - 2 * trim) * u;
               e1 = {std::cos(a), std::sin(a), 0};

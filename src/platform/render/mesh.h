@@ -42,7 +42,10 @@ class Mesh {
     std::vector<SubMesh> subMeshes;      // empty means one sub-mesh over all indices
     std::vector<BlendShape> blendShapes;
     // Fewer triangles of the same shape, drawn where the GL is drawn in software (the built-in
-    // sphere and tubes have one). Copies do not keep it: an edited copy is another shape.
+    // sphere and tubes have one). Copies do not keep it: an edited copy is another shape. The
+    // lighter shape's own lighter one, where it has one, casts its shadow there: a software GL pays
+    // for every triangle it sets up (in every one of its threads), and a shadow map shows only an
+    // outline.
     std::shared_ptr<const Mesh> lighter;
 
     std::size_t SubMeshCount() const { return subMeshes.empty() ? 1 : subMeshes.size(); }
@@ -79,12 +82,15 @@ std::shared_ptr<Mesh> Cylinder(int segments = 32);
 std::shared_ptr<Mesh> Capsule(int segments = 32, int capRings = 8);
 // 1 x 1 in the xy plane, facing -z (towards a camera in front of the board).
 std::shared_ptr<Mesh> Quad();
-// A hollow tube along y from -length/2 to length/2 with rounded lips: outer radius, wall thickness.
-std::shared_ptr<Mesh> Tube(float length = 1, float radius = 0.5f, float thickness = 0.08f, int segments = 32);
+// A hollow tube along y from -length/2 to length/2 with rounded lips: outer radius, wall thickness;
+// lipSteps bands round each lip (2: a flat rim).
+std::shared_ptr<Mesh> Tube(float length = 1, float radius = 0.5f, float thickness = 0.08f, int segments = 32,
+                           int lipSteps = 8);
 // A hollow tube bent in the xy plane around the origin: its axis runs on the circle of bendRadius
 // from (bendRadius, 0, 0) counter-clockwise over angleDegrees.
 std::shared_ptr<Mesh> CurvedTube(float bendRadius = 1, float angleDegrees = 90, float radius = 0.5f,
-                                 float thickness = 0.08f, int segments = 32, int steps = 24);
+                                 float thickness = 0.08f, int segments = 32, int steps = 24,
+                                 int lipSteps = 8);
 }  // namespace MeshFactory
 
 // The full path of assets/<relative> when it stays inside assets/ (no "..", no links out);

@@ -28,10 +28,15 @@ void RegisterRenderCommands() {
     t.Add("render_stats", "what the last (or a freshly planned) frame draws",
           [](Engine& engine, const nlohmann::json&) -> nlohmann::json {
               const RenderStats& s = engine.GetModule<Renderer>().BuildFrame();
-              return {{"drawCalls", s.drawCalls},     {"cameras", s.cameras},
-                      {"meshBatches", s.meshBatches}, {"instances", s.instances},
-                      {"particles", s.particles},     {"trailVertices", s.trailVertices},
-                      {"canvasQuads", s.canvasQuads}, {"triangles", s.triangles}};
+              return {{"drawCalls", s.drawCalls},
+                      {"cameras", s.cameras},
+                      {"meshBatches", s.meshBatches},
+                      {"instances", s.instances},
+                      {"particles", s.particles},
+                      {"trailVertices", s.trailVertices},
+                      {"canvasQuads", s.canvasQuads},
+                      {"triangles", s.triangles},
+                      {"shadowTriangles", s.shadowTriangles}};
           });
 }
 

@@ -130,6 +130,7 @@ const RenderStats& Renderer::BuildFrame(int width, int height, const RenderQuali
     _stats.particles = f.particleCount;
     _stats.canvasQuads = f.canvasQuads;
     _stats.triangles = f.triangles;
+    _stats.shadowTriangles = f.shadowTriangles;
     return _stats;
 }
 

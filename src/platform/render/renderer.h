@@ -33,7 +33,8 @@ struct RenderStats {
     int cameras = 0;
     int meshBatches = 0;
     int instances = 0;
-    long triangles = 0;  // mesh triangles in view, every instance counted, shadows apart
+    long triangles = 0;        // mesh triangles in view, every instance counted, shadows apart
+    long shadowTriangles = 0;  // the shadow map's
     int trailVertices = 0;
     int particles = 0;
     int canvasQuads = 0;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
@@ -87,37 +90,110 @@ struct Font::Face {
 
 Font::~Font() = default;
 
-std::shared_ptr<const Font> Font::Get(std::string_view name) {
-    static std::map<std::string, std::shared_ptr<const Font>, std::less<>> cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+// The lines are logged by the thread that asks for the font (a prefetch runs on its own).
+struct Font::Loaded {
+    std::shared_ptr<const Font> font;
+    std::vector<std::pair<LogLevel, std::string>> messages;
+};
 
+namespace {
+
+bool IsSystemFace(std::string_view name) {
+    return name == "DejaVuSans" || name == "DejaVuSans-Bold";
+}
+
+struct Entry {
+    std::shared_future<Font::Loaded> loaded;
+    bool reported = false;
+};
+
+std::mutex& CacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Failures are remembered too, so a missing font is reported once.
+std::map<std::string, Entry, std::less<>>& Cache() {
+    static std::map<std::string, Entry, std::less<>> cache;
+    return cache;
+}
+
+}  // namespace
+
+Font::Loaded Font::Load(const std::string& name) {
+    Loaded out;
     std::optional<std::filesystem::path> path;
-    if (name == "DejaVuSans" || name == "DejaVuSans-Bold") {
-        path = std::filesystem::path(kDejaVuFolder) / (std::string(name) + ".ttf");
+    if (IsSystemFace(name)) {
+        path = std::filesystem::path(kDejaVuFolder) / (name + ".ttf");
     } else {
         path = Resources::PathOf(name, ".ttf");
     }
-    std::shared_ptr<const Font> font;
     if (!path) {
-        Log::Error("Font : unknown font \"" + std::string(name) + "\"");
+        out.messages.emplace_back(LogLevel::Error, "Font : unknown font \"" + name + "\"");
     } else if (auto bytes = ReadFile(*path); !bytes) {
-        Log::Error("Font : cannot read \"" + path->string() + "\"");
+        out.messages.emplace_back(LogLevel::Error, "Font : cannot read \"" + path->string() + "\"");
     } else {
-        font = Build(std::string(name), std::move(*bytes));
+        out.font = Build(name, std::move(*bytes), out.messages);
     }
-    // Failures are remembered too, so a missing font is reported once.
-    cache.emplace(std::string(name), font);
-    return font;
+    return out;
 }
 
-std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned char> ttf) {
+std::shared_ptr<const Font> Font::Get(std::string_view name) {
+    std::shared_future<Loaded> loaded;
+    bool report = false;
+    {
+        const std::lock_guard<std::mutex> lock(CacheMutex());
+        auto& cache = Cache();
+        auto it = cache.find(name);
+        if (it == cache.end()) {
+            std::string key(name);
+            auto load = std::async(std::launch::deferred, [key] { return Load(key); }).share();
+            it = cache.emplace(std::move(key), Entry{std::move(load)}).first;
+        }
+        loaded = it->second.loaded;
+        report = !it->second.reported;
+        it->second.reported = true;
+    }
+    const Loaded& l = loaded.get();
+    if (report)
+        for (const auto& [level, text] : l.messages) {
+            if (level == LogLevel::Error)
+                Log::Error(text);
+            else
+                Log::Warning(text);
+        }
+    return l.font;
+}
+
+void Font::Prefetch(std::string_view name) {
+#ifdef __EMSCRIPTEN__
+    (void)name;  // the page runs on one thread: the first Get makes the face
+#else
+    if (!IsSystemFace(name)) return;
+    const std::lock_guard<std::mutex> lock(CacheMutex());
+    auto& cache = Cache();
+    if (cache.find(name) != cache.end()) return;
+    std::string key(name);
+    std::shared_future<Font::Loaded> load;
+    try {
+        load = std::async(std::launch::async, [key] { return Load(key); }).share();
+    } catch (const std::system_error&) {
+        // No thread to be had: the first Get builds it.
+        load = std::async(std::launch::deferred, [key] { return Load(key); }).share();
+    }
+    cache.emplace(std::move(key), Entry{std::move(load)});
+#endif
+}
+
+std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned char> ttf,
+                                        std::vector<std::pair<LogLevel, std::string>>& messages) {
     std::shared_ptr<Font> f(new Font());
     f->_name = std::move(name);
     f->_ttf = std::move(ttf);
     f->_face = std::make_unique<Face>();
     const int offset = stbtt_GetFontOffsetForIndex(f->_ttf.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&f->_face->info, f->_ttf.data(), offset)) {
-        Log::Error("Font : \"" + f->_name + "\" is not a TrueType font");
+        messages.emplace_back(LogLevel::Error, "Font : \"" + f->_name + "\" is not a TrueType font");
         return nullptr;
     }
     const stbtt_fontinfo& info = f->_face->info;
@@ -130,10 +206,12 @@ std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned c
 
     std::optional<Packed> packed = Pack(f->_ttf);
     if (!packed) {
-        Log::Error("Font : cannot pack \"" + f->_name + "\"");
+        messages.emplace_back(LogLevel::Error, "Font : cannot pack \"" + f->_name + "\"");
         return nullptr;
     }
-    if (!packed->complete) Log::Warning("Font : some glyphs of \"" + f->_name + "\" did not fit the atlas");
+    if (!packed->complete)
+        messages.emplace_back(LogLevel::Warning,
+                              "Font : some glyphs of \"" + f->_name + "\" did not fit the atlas");
     const int rows = AtlasRows(packed->rows);
     auto atlas = std::make_shared<CanvasTexture>();
     atlas->width = kAtlasSize;

@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/core/log.h"
 #include "platform/ui/canvas_draw_list.h"
 
 namespace mw {
@@ -32,6 +33,12 @@ class Font {
     // under assets/resources (name + ".ttf"). Cached per name. nullptr with an error line when the file
     // is missing or not a font.
     static std::shared_ptr<const Font> Get(std::string_view name);
+    // Starts building one of the two system faces on a thread of its own (others are ignored), so
+    // the first Get finds it made or waits only for the rest. The app asks for them before its
+    // window opens: the first frame draws text, and the window takes longer than the atlas.
+    static void Prefetch(std::string_view name);
+    // What a load found (font.cpp).
+    struct Loaded;
 
     const std::string& Name() const { return _name; }
     // At font size 1 (multiply by the size).
@@ -46,7 +53,10 @@ class Font {
 
   private:
     Font() = default;
-    static std::shared_ptr<const Font> Build(std::string name, std::vector<unsigned char> ttf);
+    // What Get finds for `name`, with the lines to log (the thread that asks logs them).
+    static Loaded Load(const std::string& name);
+    static std::shared_ptr<const Font> Build(std::string name, std::vector<unsigned char> ttf,
+                                             std::vector<std::pair<LogLevel, std::string>>& messages);
 
     std::string _name;
     std::vector<unsigned char> _ttf;

@@ -23,32 +23,54 @@ extern "C" void mw_keep_sdl_runtime();  // page_library.js
 namespace mw {
 namespace {
 
-// Frame times the benchmark page asks for: five seconds' worth are kept, printed and started afresh.
-// Every other frame has its parts timed, the WebGL work waited for after each; the intervals and
-// frame work are those of the frames between, which wait for nothing.
-class FrameTimes {
+// Frame times the benchmark page asks for, scene by scene (a level from its load to the next load):
+// the first half second after a load (the load itself, first draws, first uploads) is counted apart
+// from the steady frames after it. With the parts asked for, every other frame has its parts timed,
+// the WebGL work waited for after each; the steady figures are then those of the frames between,
+// which wait for nothing.
+class SceneTimes {
   public:
-    void Add(double intervalMs, double tickMs) {
-        _intervals.push_back(intervalMs);
-        _ticks.push_back(tickMs);
-        _spanMs += intervalMs;
+    static constexpr double kSettleMs = 500;
+
+    // A scene was loaded by the frame that started at `frameStartMs`.
+    void Loaded(const std::string& scene, double frameStartMs) {
+        if (scene != _scene) {
+            Report();
+            _scene = scene;
+        }
+        _loadedAt = frameStartMs;
     }
-    void AddSpan(double intervalMs) { _spanMs += intervalMs; }
+    // One frame's interval (start to the next frame's start) and the page's own work in it.
+    void Add(double frameStartMs, double intervalMs, double workMs, bool timed) {
+        if (_scene.empty()) return;
+        ++_frames;
+        if (frameStartMs - _loadedAt < kSettleMs) {
+            _load.push_back(intervalMs);
+        } else if (!timed) {
+            _intervals.push_back(intervalMs);
+            _work.push_back(workMs);
+        }
+    }
     void AddParts(const PassTimes& p) {
         ++_partFrames;
         for (std::size_t i = 0; i < kPassTimeParts.size(); ++i) _parts[i] += p.*kPassTimeParts[i].second;
     }
-    bool Full() const { return _spanMs >= kReportMs; }
-    void Report(const std::string& scene) {
-        char line[256];
+    void Report() {
+        if (_scene.empty() || (_intervals.empty() && _load.empty())) return;
+        double loadMs = 0;
+        for (double x : _load) loadMs += x;
+        char line[400];
         std::snprintf(line, sizeof line,
-                      "Bench : %s: %zu frames, interval mean %.2f ms p95 %.2f ms max %.2f ms, frame work "
-                      "mean %.2f ms p95 %.2f ms",
-                      scene.c_str(), _intervals.size(), Mean(_intervals), Percentile(_intervals, 0.95),
-                      Percentile(_intervals, 1.0), Mean(_ticks), Percentile(_ticks, 0.95));
+                      "Bench : level %s: steady %zu frames, interval median %.2f ms p95 %.2f ms max %.2f ms, "
+                      "frame work median %.2f ms p95 %.2f ms; load %.0f ms over %zu frames (longest %.0f "
+                      "ms); %ld frames "
+                      "in all",
+                      _scene.c_str(), _intervals.size(), Percentile(_intervals, 0.5),
+                      Percentile(_intervals, 0.95), Percentile(_intervals, 1.0), Percentile(_work, 0.5),
+                      Percentile(_work, 0.95), loadMs, _load.size(), Percentile(_load, 1.0), _frames);
         Log::Info(line);
         if (_partFrames > 0) {
-            std::string parts = "Bench : " + scene + ": parts (ms, waited for):";
+            std::string parts = "Bench : level " + _scene + ": parts (ms, waited for):";
             for (std::size_t i = 0; i < kPassTimeParts.size(); ++i) {
                 std::snprintf(line, sizeof line, " %s %.2f", kPassTimeParts[i].first,
                               _parts[i] / _partFrames);
@@ -57,29 +79,26 @@ class FrameTimes {
             Log::Info(parts);
         }
         _intervals.clear();
-        _ticks.clear();
+        _work.clear();
+        _load.clear();
+        _frames = 0;
         _parts.fill(0);
         _partFrames = 0;
-        _spanMs = 0;
     }
 
   private:
-    static constexpr double kReportMs = 5000;
-    static double Mean(const std::vector<double>& v) {
-        double sum = 0;
-        for (double x : v) sum += x;
-        return v.empty() ? 0 : sum / static_cast<double>(v.size());
-    }
     static double Percentile(std::vector<double> v, double q) {
         if (v.empty()) return 0;
         std::sort(v.begin(), v.end());
         const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
         return v[std::min(i, v.size() - 1)];
     }
-    std::vector<double> _intervals, _ticks;
+    std::string _scene;
+    double _loadedAt = 0;
+    std::vector<double> _intervals, _work, _load;
+    long _frames = 0;
     std::array<double, kPassTimeParts.size()> _parts{};
     int _partFrames = 0;
-    double _spanMs = 0;
 };
 
 struct BrowserRun {
@@ -88,9 +107,12 @@ struct BrowserRun {
     Window window;
     double lastFrameMs = 0;
     double lastTickMs = 0;
+    bool lastTimed = false;  // the last frame had its parts timed
     long frames = 0;
     bool bench = false;
-    FrameTimes times;
+    bool benchParts = false;
+    bool sceneLoaded = false;  // during this frame's tick
+    SceneTimes times;
 };
 
 // The page's lifetime is the run's: nothing frees it, as nothing returns to main.
@@ -117,19 +139,15 @@ void Frame() {
             if (Module.mwFirstFrame) Module.mwFirstFrame();
         });
     }
-    if (run.bench && run.frames > 1) {
+    if (run.bench) {
         Renderer& renderer = engine.GetModule<Renderer>();
-        const double tickMs = emscripten_get_now() - now;
-        if (renderer.Settings().timePasses) {
-            // The interval just measured is the previous frame's, which waited for nothing.
-            run.times.Add(intervalMs, run.lastTickMs);
-            run.times.AddParts(renderer.LastPassTimes());
-        } else {
-            run.times.AddSpan(intervalMs);
-        }
-        run.lastTickMs = tickMs;
-        renderer.Settings().timePasses = !renderer.Settings().timePasses;
-        if (run.times.Full()) run.times.Report(engine.ActiveScene() ? engine.ActiveScene()->Path() : "");
+        if (run.frames > 1) run.times.Add(now - intervalMs, intervalMs, run.lastTickMs, run.lastTimed);
+        if (run.sceneLoaded && engine.ActiveScene()) run.times.Loaded(engine.ActiveScene()->Path(), now);
+        run.sceneLoaded = false;
+        run.lastTickMs = emscripten_get_now() - now;
+        run.lastTimed = renderer.Settings().timePasses;
+        if (run.lastTimed) run.times.AddParts(renderer.LastPassTimes());
+        if (run.benchParts) renderer.Settings().timePasses = !renderer.Settings().timePasses;
     }
     if (engine.QuitRequested()) {
         emscripten_cancel_main_loop();
@@ -156,11 +174,18 @@ bool RunInBrowser(std::unique_ptr<Engine> engine, const AppOptions& options) {
     mw_keep_sdl_runtime();
     e.GetModule<Audio>().OpenDevice();
     run.bench = EM_ASM_INT({ return Module.mwBench ? 1 : 0; }) != 0;
+    run.benchParts = EM_ASM_INT({ return Module.mwBenchParts ? 1 : 0; }) != 0;
+    if (run.bench) e.SceneLoaded.Subscribe([](Scene&) { g_run->sceneLoaded = true; });
     emscripten_set_main_loop(Frame, 0, 0);
     return true;
 }
 
 }  // namespace mw
+
+// The benchmark page's end: the scene in play has its figures printed now.
+extern "C" EMSCRIPTEN_KEEPALIVE void mw_bench_report() {
+    if (mw::g_run) mw::g_run->times.Report();
+}
 
 // Called by the page when it is hidden (another app, a locked screen, a closing tab) or shown again.
 extern "C" EMSCRIPTEN_KEEPALIVE void mw_page_visibility(int visible) {

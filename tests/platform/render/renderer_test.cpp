@@ -3,6 +3,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
@@ -76,7 +77,8 @@ TEST(RenderQualityTest, DrawnSizeKeepsWithinTheBudgetAndTheShape) {
     }
 }
 
-// The software look draws the lighter sphere and tube, and glass once; the full look is unchanged.
+// The software look draws the lighter sphere and tube, and glass once, and casts the marbles'
+// shadows with a lighter sphere still; the full look is unchanged.
 TEST_F(RendererTest, SoftwareQualityDrawsLighterMarblesAndGlassOnce) {
     SceneObject& cam = engine->CreateObject("Camera");
     cam.GetTransform().SetPosition({0, 0, -30});
@@ -94,6 +96,17 @@ TEST_F(RendererTest, SoftwareQualityDrawsLighterMarblesAndGlassOnce) {
     EXPECT_EQ(light.instances, full.instances);
     EXPECT_LT(light.triangles * 3, full.triangles);
     EXPECT_EQ(r.BuildFrame(200, 400).triangles, full.triangles);
+
+    r.Settings().shadows = true;
+    const RenderStats fullShadows = r.BuildFrame(200, 400);
+    const RenderStats lightShadows = r.BuildFrame(200, 400, RenderQuality::Software());
+    // Four marbles cast shadows (the glass casts none): the full look with the sphere it draws, the
+    // software look with fewer triangles than it draws them with.
+    const long sphere = static_cast<long>(Meshes::Get("sphere")->indices.size() / 3);
+    EXPECT_EQ(fullShadows.shadowTriangles, 4 * sphere);
+    const long lighter = static_cast<long>(Meshes::Get("sphere")->lighter->indices.size() / 3);
+    EXPECT_GT(lightShadows.shadowTriangles, 0);
+    EXPECT_LT(lightShadows.shadowTriangles * 2, 4 * lighter);
 }
 
 TEST_F(RendererTest, MaterialLoadsFromJsonWithSafeDefaults) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/log.h"
+
 namespace mw {
 namespace {
 
@@ -42,6 +44,20 @@ TEST(FontTest, TheAtlasKeepsNoPixelsAndEveryGlyphFindsItsInkInTheCroppedRows) {
                 ink = std::max(ink, static_cast<int>(pixels[static_cast<std::size_t>(y) * atlas.width + x]));
         EXPECT_GT(ink, 200);
     }
+}
+
+TEST(FontTest, APrefetchedFaceIsTheOneGetFindsAndAFailureIsReportedOnce) {
+    Font::Prefetch("DejaVuSans");
+    const auto font = Font::Get("DejaVuSans");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(Font::Get("DejaVuSans"), font);
+    EXPECT_EQ(font->Name(), "DejaVuSans");
+
+    LogCapture log;
+    Font::Prefetch("NoSuchFace");  // only the system faces are made ahead
+    EXPECT_EQ(Font::Get("NoSuchFace"), nullptr);
+    EXPECT_EQ(Font::Get("NoSuchFace"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Font : unknown font \"NoSuchFace\""), 1u);
 }
 
 }  // namespace
