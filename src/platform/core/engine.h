@@ -174,9 +174,13 @@ class Engine {
     // Grows with every change a canvas must lay out again for (see Transform::WatchLayout).
     std::uint64_t LayoutVersion() const { return _layoutVersion; }
     void NoteLayoutChange() { ++_layoutVersion; }
-    // Grows with every change to the world pose of a pose-watched transform (Transform::WatchPose).
-    std::uint64_t WatchedPoseVersion() const { return _watchedPoseVersion; }
-    void NoteWatchedPoseChange() { ++_watchedPoseVersion; }
+    // Grows with every change to the world pose of a transform watched in `group` (0 or 1,
+    // Transform::WatchPose).
+    std::uint64_t WatchedPoseVersion(int group) const { return _watchedPoseVersions[group & 1]; }
+    void NoteWatchedPoseChange(std::uint8_t groups) {
+        _watchedPoseVersions[0] += groups & 1u;
+        _watchedPoseVersions[1] += (groups >> 1) & 1u;
+    }
     // Grows with every re-parent, sibling move and attached component anywhere: caches of what lies
     // above a transform (a canvas's root flag) compare it.
     std::uint64_t HierarchyVersion() const { return _hierarchyVersion; }
@@ -296,7 +300,7 @@ class Engine {
     mutable std::size_t _queryDepth = 0;
     int _iterating = 0;
     std::uint64_t _layoutVersion = 1;
-    std::uint64_t _watchedPoseVersion = 1;
+    std::uint64_t _watchedPoseVersions[2] = {1, 1};
     std::uint64_t _hierarchyVersion = 1;
     std::uint64_t _destroyVersion = 1;
     std::uint64_t _layerVersion = 1;

@@ -119,20 +119,23 @@ void Transform::SetEulerAngles(const glm::vec3& d) {
 }
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     // One pass down the children for both (physics writes every moving body back each step).
+    SetLocalPose(p, q);
+    MarkWorldDirty();
+}
+void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
     _localPosition = _parent ? glm::vec3(_parent->WorldToLocal() * glm::vec4(p, 1)) : p;
     _deferred = nullptr;
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
-    MarkWorldDirty();
 }
 
 void Transform::SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation) {
     if (_parent) {
-        SetPositionAndRotation(p, rotation.Get());
-        return;
+        SetLocalPose(p, rotation.Get());
+    } else {
+        _localPosition = p;
+        _deferred = &rotation;
     }
-    _localPosition = p;
-    _deferred = &rotation;
-    MarkWorldDirty();
+    MarkWorldDirty(false);
 }
 
 void Transform::ResolveRotation() const {
@@ -159,12 +162,12 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     return glm::vec3(WorldToLocal() * glm::vec4(world, 1));
 }
 
-void Transform::MarkWorldDirty() {
+void Transform::MarkWorldDirty(bool noteOwnWatch) {
     // Recursion depth is the hierarchy's depth; no allocation on this hot path (tweens, physics sync).
     _worldDirty = true;
     ++_worldVersion;
     if (_layoutWatched) NoteLayoutChange();
-    if (_poseWatched) NoteWatchedPoseChange();
+    if (_poseWatch && noteOwnWatch) NoteWatchedPoseChange();
     for (Transform* c : _children) c->MarkWorldDirty();
 }
 
@@ -173,7 +176,7 @@ void Transform::NoteLayoutChange() const {
 }
 
 void Transform::NoteWatchedPoseChange() const {
-    GetEngine().NoteWatchedPoseChange();
+    GetEngine().NoteWatchedPoseChange(_poseWatch);
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

@@ -53,7 +53,8 @@ class Transform : public Component {
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
     // As SetPositionAndRotation(p, rotation.Get()), with the rotation read and normalised only when
     // first asked for. `rotation` must keep its value until then, or until ResolveRotation or a
-    // new rotation replaces it. A transform with a parent takes the rotation at once.
+    // new rotation replaces it. A transform with a parent takes the rotation at once. Physics' own
+    // write: it is not counted in this transform's pose watch (WatchPose), only in those below it.
     void SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation);
     bool RotationDeferredTo(const DeferredRotation& rotation) const { return _deferred == &rotation; }
     // Takes a deferred rotation in now.
@@ -99,9 +100,10 @@ class Transform : public Component {
     bool LayoutWatched() const { return _layoutWatched; }
 
     // A pose-watched transform counts every change to its world pose in the engine's
-    // WatchedPoseVersion, so physics looks for moved static colliders only in a step after one moved.
-    // A watch is never taken back: a stale one costs physics one look more.
-    void WatchPose() { _poseWatched = true; }
+    // WatchedPoseVersion of each group it is watched in (0 or 1), so physics looks for moved
+    // colliders and bodies only in a step after one moved. A watch is never taken back: a stale one
+    // costs physics one look more.
+    void WatchPose(int group) { _poseWatch |= static_cast<std::uint8_t>(1u << (group & 1)); }
 
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q);
@@ -110,7 +112,10 @@ class Transform : public Component {
     friend class SceneObject;
     friend class Scene;
     friend class Engine;
-    void MarkWorldDirty();
+    // A write by the one who watches this transform need not tell it (noteOwnWatch false); what moves
+    // below it still counts.
+    void MarkWorldDirty(bool noteOwnWatch = true);
+    void SetLocalPose(const glm::vec3& p, const glm::quat& q);
     const glm::quat& Local() const {
         if (_deferred) ResolveRotation();
         return _localRotation;
@@ -128,7 +133,7 @@ class Transform : public Component {
     mutable bool _worldDirty = true;
     std::uint64_t _worldVersion = 1;
     bool _layoutWatched = false;
-    bool _poseWatched = false;
+    std::uint8_t _poseWatch = 0;  // bit g: watched in group g
 };
 
 }  // namespace mw

@@ -26,7 +26,9 @@ void PhysicsWorld::Impl::AddBody(RigidBody& rb) {
     s.kind = SimKind::Body;
     s.body = &rb;
     s.bodyState = &st;
+    s.spinLimit = rb._maxAngularVelocity;
     s.transform = &rb.GetTransform();
+    s.transform->WatchPose(physics_detail::kWatchBodies);
     s.layer = rb.Owner().Layer() & 31;
     btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &st.empty, btVector3(0, 0, 0));
     if (st.spare) {
@@ -97,6 +99,7 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& rb) {
     for (Collider* c : colliders) {
         if (c->_state->sim.attachedBody == &rb) {
             c->_state->sim.attachedBody = nullptr;
+            physics_detail::StampPairFlags(c->_state->sim);
             QueueHome(*c);
         }
     }
@@ -148,6 +151,7 @@ void PhysicsWorld::Impl::ApplyBodyMode(RigidBody& rb) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
         body.setLinearFactor(btVector3(1, 1, 1));
+        s.frozenAxes = 0;
         body.setAngularFactor(btVector3(1, 1, 1));
         // The solver turns a body by its world inverse inertia, which Bullet keeps until asked again:
         // left from a dynamic past, it lets contacts spin this body and pass through it.
@@ -169,6 +173,8 @@ void PhysicsWorld::Impl::ApplyBodyMode(RigidBody& rb) {
                                 axis(RigidbodyConstraints::FreezeRotationY),
                                 axis(RigidbodyConstraints::FreezeRotationZ));
         body.setLinearFactor(linear);
+        s.frozenAxes = static_cast<std::uint8_t>((linear.x() == 0 ? 1 : 0) | (linear.y() == 0 ? 2 : 0) |
+                                                 (linear.z() == 0 ? 4 : 0));
         body.setAngularFactor(angular);
         // Bullet's factors only scale forces and impulses; a velocity along a frozen axis would still move
         // it.

@@ -40,6 +40,11 @@ void StampPairFlags(Sim& s) {
     const std::uint64_t index = sole ? sole->CreationIndex() : 0;
     s.object->setUserIndex(sole && index <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(index)
                                                                                 : -1);
+    const RigidBody* body = s.kind == SimKind::Body ? s.body : s.attachedBody;
+    const std::uint64_t bodyIndex = body ? body->CreationIndex() : 0;
+    s.object->setUserIndex3(!body                                              ? -1
+                            : bodyIndex <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(bodyIndex)
+                                                                               : -2);
 }
 
 }  // namespace physics_detail
@@ -99,13 +104,97 @@ void PhysicsWorld::Impl::GatherPairs() {
         if (!i0 || !i1 || *i0 == *i1) continue;
         current.push_back({std::min(*i0, *i1), std::max(*i0, *i1), m, trigger});
     }
-    auto less = [](const auto& x, const auto& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; };
+
+    events.clear();
+    collisions.clear();
+    next.clear();
+    // Each touching pair finds last step's by its key; a key met twice in one step (two manifolds
+    // naming the same colliders) takes the sorted comparison, which says which one counts.
+    if (previousIndexStale) {
+        previousIndex.Reset(previous.size());
+        for (std::size_t i = 0; i < previous.size(); ++i)
+            previousIndex.Insert(previous[i].lo, previous[i].hi, static_cast<int>(i));
+        previousIndexStale = false;
+    }
+    nextIndex.Reset(current.size());
+    for (std::size_t j = 0; j < current.size(); ++j) {
+        if (!nextIndex.Insert(current[j].lo, current[j].hi, static_cast<int>(j))) {
+            GatherSorted();
+            return;
+        }
+    }
+    previousSeen.assign(previous.size(), 0);
+    for (const Touching& t : current) {
+        const int i = previousIndex.Find(t.lo, t.hi);
+        if (i >= 0) {
+            previousSeen[static_cast<std::size_t>(i)] = 1;
+            Continued(t, previous[static_cast<std::size_t>(i)]);
+        } else {
+            Began(t);
+        }
+    }
+    for (std::size_t i = 0; i < previous.size(); ++i)
+        if (!previousSeen[i] && previous[i].trigger) events.push_back({EventKind::Exit, previous[i]});
+    // Events go out in the colliders' creation order; no two share a key.
+    std::sort(events.begin(), events.end(),
+              [](const Event& x, const Event& y) { return PairLess(x.pair, y.pair); });
+    previous.swap(next);
+    std::swap(previousIndex, nextIndex);
+}
+
+void PhysicsWorld::Impl::Began(const Touching& t) {
+    PairRecord r = Record(t);
+    if (r.trigger) {
+        events.push_back({EventKind::Enter, r});
+    } else {
+        // Contacts are read now: callbacks may remove objects, which frees Bullet's manifolds.
+        const btPersistentManifold& m = *t.manifold;
+        Collision col;
+        const Sim* sa = SimOf(m.getBody0());
+        const bool aIsBody0 = ColliderOf(*sa, m.getContactPoint(0).m_index0) == r.a.Get();
+        const Sim* simA = aIsBody0 ? SimOf(m.getBody0()) : SimOf(m.getBody1());
+        const Sim* simB = aIsBody0 ? SimOf(m.getBody1()) : SimOf(m.getBody0());
+        const btVector3 va = simA->kind == SimKind::Body ? simA->preStepVelocity : btVector3(0, 0, 0);
+        const btVector3 vb = simB->kind == SimKind::Body ? simB->preStepVelocity : btVector3(0, 0, 0);
+        col.relativeVelocity = ToGlm(vb - va);
+        const int n = std::min(m.getNumContacts(), Collision::kMaxContacts);
+        for (int k = 0; k < n; ++k) {
+            const btManifoldPoint& p = m.getContactPoint(k);
+            ContactPoint& cp = col.contacts[static_cast<std::size_t>(k)];
+            cp.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
+            // Bullet's normal points from body1 towards body0.
+            cp.normal = ToGlm(aIsBody0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+            cp.separation = p.getDistance();
+        }
+        col.contactCount = n;
+        r.collision = static_cast<int>(collisions.size());
+        collisions.push_back(col);
+        events.push_back({EventKind::CollisionEnter, r});
+    }
+    r.collision = -1;
+    next.push_back(r);
+}
+
+void PhysicsWorld::Impl::Continued(const Touching& t, const PairRecord& last) {
+    if (t.trigger) {
+        const PairRecord r = Record(t);
+        events.push_back({EventKind::Stay, r});
+        next.push_back(r);
+    } else {
+        // A contact going on: the last step's record serves (it names the same colliders).
+        next.push_back(last);
+        next.back().trigger = false;
+    }
+}
+
+void PhysicsWorld::Impl::GatherSorted() {
+    auto less = [](const auto& x, const auto& y) { return PairLess(x, y); };
+    std::sort(previous.begin(), previous.end(), less);
     std::sort(current.begin(), current.end(), less);
     current.erase(
         std::unique(current.begin(), current.end(),
                     [](const Touching& x, const Touching& y) { return x.lo == y.lo && x.hi == y.hi; }),
         current.end());
-
     events.clear();
     collisions.clear();
     next.clear();
@@ -115,53 +204,57 @@ void PhysicsWorld::Impl::GatherPairs() {
             if (previous[i].trigger) events.push_back({EventKind::Exit, previous[i]});
             ++i;
         } else if (i == previous.size() || less(current[j], previous[i])) {
-            const Touching& t = current[j];
-            PairRecord r = Record(t);
-            if (r.trigger) {
-                events.push_back({EventKind::Enter, r});
-            } else {
-                // Contacts are read now: callbacks may remove objects, which frees Bullet's manifolds.
-                const btPersistentManifold& m = *t.manifold;
-                Collision col;
-                const Sim* sa = SimOf(m.getBody0());
-                const bool aIsBody0 = ColliderOf(*sa, m.getContactPoint(0).m_index0) == r.a.Get();
-                const Sim* simA = aIsBody0 ? SimOf(m.getBody0()) : SimOf(m.getBody1());
-                const Sim* simB = aIsBody0 ? SimOf(m.getBody1()) : SimOf(m.getBody0());
-                const btVector3 va = simA->kind == SimKind::Body ? simA->preStepVelocity : btVector3(0, 0, 0);
-                const btVector3 vb = simB->kind == SimKind::Body ? simB->preStepVelocity : btVector3(0, 0, 0);
-                col.relativeVelocity = ToGlm(vb - va);
-                const int n = std::min(m.getNumContacts(), Collision::kMaxContacts);
-                for (int k = 0; k < n; ++k) {
-                    const btManifoldPoint& p = m.getContactPoint(k);
-                    ContactPoint& cp = col.contacts[static_cast<std::size_t>(k)];
-                    cp.point = ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * btScalar(0.5));
-                    // Bullet's normal points from body1 towards body0.
-                    cp.normal = ToGlm(aIsBody0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
-                    cp.separation = p.getDistance();
-                }
-                col.contactCount = n;
-                r.collision = static_cast<int>(collisions.size());
-                collisions.push_back(col);
-                events.push_back({EventKind::CollisionEnter, r});
-            }
-            r.collision = -1;
-            next.push_back(r);
+            Began(current[j]);
             ++j;
         } else {
-            if (current[j].trigger) {
-                const PairRecord r = Record(current[j]);
-                events.push_back({EventKind::Stay, r});
-                next.push_back(r);
-            } else {
-                // A contact going on: the last step's record serves (it names the same colliders).
-                next.push_back(previous[i]);
-                next.back().trigger = false;
-            }
+            Continued(current[j], previous[i]);
             ++i;
             ++j;
         }
     }
     previous.swap(next);
+    previousIndexStale = true;
+}
+
+// ------------------------------------------------------------------------------------ pair index
+
+namespace {
+std::size_t SlotOf(std::uint64_t lo, std::uint64_t hi, std::size_t mask) {
+    std::uint64_t h = lo * 0x9E3779B97F4A7C15ull ^ (hi + 0x632BE59BD9B4E019ull) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h) & mask;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::PairIndex::Reset(std::size_t count) {
+    std::size_t used = 16;
+    while (used < 2 * count) used *= 2;
+    // Room is only ever added: the slots the last steps used stay, and this generation frees them.
+    if (slots.size() < used) slots.resize(used);
+    mask = used - 1;
+    if (++generation == 0) {
+        for (Slot& s : slots) s.generation = 0;
+        generation = 1;
+    }
+}
+
+int PhysicsWorld::Impl::PairIndex::Find(std::uint64_t lo, std::uint64_t hi) const {
+    for (std::size_t k = SlotOf(lo, hi, mask);; k = (k + 1) & mask) {
+        const Slot& s = slots[k];
+        if (s.generation != generation) return -1;
+        if (s.lo == lo && s.hi == hi) return s.index;
+    }
+}
+
+bool PhysicsWorld::Impl::PairIndex::Insert(std::uint64_t lo, std::uint64_t hi, int index) {
+    for (std::size_t k = SlotOf(lo, hi, mask);; k = (k + 1) & mask) {
+        Slot& s = slots[k];
+        if (s.generation != generation) {
+            s = {lo, hi, generation, index};
+            return true;
+        }
+        if (s.lo == lo && s.hi == hi) return false;
+    }
 }
 
 void PhysicsWorld::Impl::DispatchEvents() {
@@ -258,6 +351,8 @@ void PhysicsWorld::Impl::DispatchExitsNow(Collider& gone) {
         if (involved && p.trigger) ended.push_back(p);
         return involved;
     });
+    previousIndexStale = true;
+    std::sort(ended.begin(), ended.end(), PairLess<PairRecord, PairRecord>);
     for (const PairRecord& p : ended) {
         const bool goneIsA = p.a.Get() == &gone;
         Collider* survivor = goneIsA ? p.b.Get() : p.a.Get();

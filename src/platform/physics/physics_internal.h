@@ -59,17 +59,23 @@ struct Sim {
     bool dynamic = false;          // a body that is not kinematic (frozen ones count)
     bool bulletKinematic = false;  // moved only by us: kinematic, or frozen on every axis
     bool frozenAll = false;
-    bool compound = false;       // Body: the shape is a compound, contact indices name children
-    bool activeAtStart = false;  // Body: awake when the step began
+    bool compound = false;        // Body: the shape is a compound, contact indices name children
+    bool activeAtStart = false;   // Body: awake when the step began
+    std::uint8_t frozenAxes = 0;  // Body: bit i set where Bullet's linear factor is 0 on axis i
+    float spinLimit = 0;          // Body: its MaxAngularVelocity (0: none)
     btVector3 preStepVelocity{0, 0, 0};
 };
+
+// Groups of the transforms physics watches (Transform::WatchPose): what a step's sync must look at.
+enum PoseWatch : int { kWatchColliders = 0, kWatchBodies = 1 };
 
 // What the decisions taken for every broadphase pair every step read of an object, kept in the Bullet
 // object's second user index so they need not reach its Sim. Written whenever one of them changes.
 // The first user index holds the creation index of the one collider the object's contacts can name
 // (a static collider's own, a body's single shape), or -1 where that takes a look (a compound body's
 // contacts name its children; no shape; an index past an int), so gathering the step's pairs reads
-// the manifolds and their objects only.
+// the manifolds and their objects only. The third holds the creation index of the body the object
+// belongs to (its own, or the one a trigger rides on), -1 for none, -2 past an int.
 enum PairStamp : int { kStampLayer = 31, kStampTrigger = 32, kStampDynamic = 64, kStampFrozenAll = 128 };
 void StampPairFlags(Sim& s);
 
@@ -105,26 +111,27 @@ struct WrittenRotation final : DeferredRotation {
     }
 };
 
+// The write-back's fields first, beside the Sim.
 struct BodyState {
     Sim sim;
     WrittenRotation written;
+    glm::vec3 com{0};                 // centre of mass in the object's frame
+    btVector3 frozenOrigin{0, 0, 0};  // held coordinates of frozen position axes
+    // Some child collider sits on a transform of its own (below the body's), whose version the
+    // write-back must note; those on the body's own transform change with it.
+    bool childrenElsewhere = false;
     std::unique_ptr<btRigidBody> rigid;
     // The Bullet body of a body out of the world, made again in place when it rejoins: pooled marbles
     // leave and rejoin at every launch.
     std::unique_ptr<btRigidBody> spare;
     std::unique_ptr<btCompoundShape> compound;
-    btEmptyShape empty;
     std::vector<Collider*> children;          // solid colliders, creation order
     std::vector<Collider*> shaped;            // those with a shape, in the order of the body shape's children
-    glm::vec3 com{0};                         // centre of mass in the object's frame
-    btVector3 frozenOrigin{0, 0, 0};          // held coordinates of frozen position axes
     btVector3 unitInertia{0.4f, 0.4f, 0.4f};  // per kilogram, in the body frame
     bool shapeDirty = true;
     bool queued = false;
     bool registered = false;
-    // Some child collider sits on a transform of its own (below the body's), whose version the
-    // write-back must note; those on the body's own transform change with it.
-    bool childrenElsewhere = false;
+    btEmptyShape empty;
 };
 
 }  // namespace mw::physics_detail
@@ -180,6 +187,7 @@ struct PhysicsWorld::Impl {
                                       std::uint32_t layerMask, bool hitTriggers);
     void ApplyGravity(const glm::vec3& g);
     void ApplySleepThresholds(float linear, float angular);
+    void SetSpinLimit(RigidBody& rb, float limit);
     bool LayersCollide(int a, int b) const { return (layerMasks[a & 31] >> (b & 31)) & 1u; }
 
     // Internals.
@@ -199,6 +207,10 @@ struct PhysicsWorld::Impl {
     void PushPose(physics_detail::Sim& s);
     void WriteBack();
     void GatherPairs();
+    // GatherPairs' comparison by sorting both lists, for a step that met a key twice.
+    void GatherSorted();
+    void Began(const Touching& t);
+    void Continued(const Touching& t, const PairRecord& last);
     PairRecord Record(const Touching& t) const;
     void DispatchEvents();
     void DispatchExitsNow(Collider& gone);
@@ -230,15 +242,41 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
-    // The last step's touching pairs, by (lo, hi). The Refs are filled for trigger pairs and for
-    // contacts since their enter: a contact going on needs only its key.
+    // Where each pair of a list sits in it, by key: open addressing over a power of two of slots, a
+    // slot free unless it holds the table's generation, so emptying it writes nothing.
+    struct PairIndex {
+        struct Slot {
+            std::uint64_t lo = 0, hi = 0;
+            std::uint32_t generation = 0;
+            int index = -1;
+        };
+        std::vector<Slot> slots;
+        std::size_t mask = 0;
+        std::uint32_t generation = 0;
+        // Empty, with room for `count` keys.
+        void Reset(std::size_t count);
+        int Find(std::uint64_t lo, std::uint64_t hi) const;          // -1 when absent
+        bool Insert(std::uint64_t lo, std::uint64_t hi, int index);  // false when present
+    };
+    template <class X, class Y>
+    static bool PairLess(const X& x, const Y& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+    }
+
+    // The last step's touching pairs, one a key, in no order. The Refs are filled for trigger pairs
+    // and for contacts since their enter: a contact going on needs only its key.
     std::vector<PairRecord> previous, next;
+    PairIndex previousIndex, nextIndex;
+    bool previousIndexStale = true;  // `previous` changed outside a step
+    std::vector<std::uint8_t> previousSeen;
     std::vector<Touching> current;
     std::vector<Event> events;
     std::vector<Collision> collisions;
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
     std::uint64_t seenLayerVersion = 0;
-    std::uint64_t seenWatchedPoseVersion = 0;  // the engine's, when Sync last walked the statics
+    std::uint64_t seenWatched[2] = {
+        0, 0};            // the engine's WatchedPoseVersion of each PoseWatch, as last looked at
+    int spinLimited = 0;  // bodies in the world with a spin limit
     bool aabbsStale = false;
     bool worldUsed = false;  // an object joined the Bullet world since it was made or reused
     bool nodesOutReported = false;

@@ -46,6 +46,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c, bool destroying) {
 void PhysicsWorld::Impl::ForgetCollider(Collider& c) {
     RemoveCollider(c, false);
     std::erase_if(previous, [&](const PairRecord& p) { return p.a.Get() == &c || p.b.Get() == &c; });
+    previousIndexStale = true;
     c._state.reset();
     c._world = nullptr;
 }
@@ -218,7 +219,7 @@ void PhysicsWorld::Impl::EnsureOwnObject(Collider& c, SimKind kind, RigidBody* a
     s.frozenAll = false;
     s.layer = c.Owner().Layer() & 31;
     s.syncedVersion = c.GetTransform().WorldVersion();
-    c.GetTransform().WatchPose();
+    c.GetTransform().WatchPose(physics_detail::kWatchColliders);
     AddToWorld(s);
 }
 

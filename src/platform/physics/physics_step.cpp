@@ -66,11 +66,17 @@ void PhysicsWorld::Impl::Sync() {
             physics_detail::StampPairFlags(*s);
         }
     }
-    // Static and trigger colliders watch their transforms: while none moved, only the bodies are
-    // looked at, in the same order among themselves as in the full list.
-    const bool staticsMoved = engine.WatchedPoseVersion() != seenWatchedPoseVersion;
-    seenWatchedPoseVersion = engine.WatchedPoseVersion();
-    std::vector<Sim*>& walk = staticsMoved ? sims : bodySims;
+    // Colliders and bodies watch their transforms: while no collider's moved, only the bodies are
+    // looked at (in the same order among themselves as in the full list), and while no body's moved
+    // either (but for the write-back's own moves), nothing.
+    const std::uint64_t colliderMoves = engine.WatchedPoseVersion(physics_detail::kWatchColliders);
+    const std::uint64_t bodyMoves = engine.WatchedPoseVersion(physics_detail::kWatchBodies);
+    const bool collidersMoved = colliderMoves != seenWatched[physics_detail::kWatchColliders];
+    const bool bodiesMoved = bodyMoves != seenWatched[physics_detail::kWatchBodies];
+    seenWatched[physics_detail::kWatchColliders] = colliderMoves;
+    seenWatched[physics_detail::kWatchBodies] = bodyMoves;
+    if (!collidersMoved && !bodiesMoved) return;
+    std::vector<Sim*>& walk = collidersMoved ? sims : bodySims;
     for (std::size_t i = 0; i < walk.size();) {
         Sim* s = walk[i];
         if (s->transform->WorldVersion() != s->syncedVersion) PushPose(*s);
@@ -138,6 +144,11 @@ void PhysicsWorld::Impl::PushPose(Sim& s) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
+    // The deferred writes leave the bodies' own watch alone and the others count once each; more
+    // means a watched body below one of them moved with it, which the next sync must see.
+    const std::uint64_t before = engine.WatchedPoseVersion(physics_detail::kWatchBodies);
+    const bool seenAll = before == seenWatched[physics_detail::kWatchBodies];
+    std::uint64_t written = 0;
     for (Sim* sp : bodySims) {
         Sim& s = *sp;
         if (s.bulletKinematic) continue;
@@ -145,11 +156,10 @@ void PhysicsWorld::Impl::WriteBack() {
         if (!s.activeAtStart && !body.isActive()) continue;
         BodyState& st = *s.bodyState;
         const btTransform& w = body.getWorldTransform();
-        const btVector3& factor = body.getLinearFactor();
-        if (factor.x() == 0 || factor.y() == 0 || factor.z() == 0) {
+        if (s.frozenAxes) {
             btVector3 o = w.getOrigin();
             for (int i = 0; i < 3; ++i)
-                if (factor[i] == 0) o[i] = st.frozenOrigin[i];
+                if (s.frozenAxes & (1 << i)) o[i] = st.frozenOrigin[i];
             if (o != w.getOrigin()) {
                 btTransform held = w;
                 held.setOrigin(o);
@@ -164,11 +174,14 @@ void PhysicsWorld::Impl::WriteBack() {
         } else {
             const glm::quat rot = ToGlm(w.getRotation());
             t.SetPositionAndRotation(ToGlm(w.getOrigin()) - rot * st.com, rot);
+            ++written;
         }
         s.syncedVersion = t.WorldVersion();
         if (st.childrenElsewhere)
             for (Collider* c : st.children) c->_state->childVersion = c->GetTransform().WorldVersion();
     }
+    const std::uint64_t after = engine.WatchedPoseVersion(physics_detail::kWatchBodies);
+    if (seenAll && after - before == written) seenWatched[physics_detail::kWatchBodies] = after;
 }
 
 void PhysicsWorld::Impl::Step(float dt) {

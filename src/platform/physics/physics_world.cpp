@@ -111,21 +111,37 @@ struct SpinLimitedWorld : btDiscreteDynamicsWorld {
 };
 
 void PhysicsWorld::Impl::LimitSpins() {
-    for (RigidBody* rb : bodies) {
-        const float limit = rb->_maxAngularVelocity;
-        if (limit <= 0 || !rb->_state || !rb->_state->rigid) continue;
-        btRigidBody& body = *rb->_state->rigid;
+    if (spinLimited == 0) return;
+    for (Sim* s : bodySims) {
+        const float limit = s->spinLimit;
+        if (limit <= 0) continue;
+        auto& body = *static_cast<btRigidBody*>(s->object);
         const btVector3 w = body.getAngularVelocity();
+        // Plainly under the limit (short of it by more than the rounding of the square): no root.
+        if (w.length2() < limit * limit * 0.999f) continue;
         const btScalar length = w.length();
         if (length > limit) body.setAngularVelocity(w * (limit / length));
     }
 }
 
-// Broadphase pairs: never two static shapes, never two parts of one body.
+void PhysicsWorld::Impl::SetSpinLimit(RigidBody& rb, float limit) {
+    if (!rb._state) return;
+    Sim& s = rb._state->sim;
+    if (s.inWorld) spinLimited += static_cast<int>(limit > 0) - static_cast<int>(s.spinLimit > 0);
+    s.spinLimit = limit;
+}
+
+// Broadphase pairs: never two static shapes, never two parts of one body. The bodies are told by the
+// creation index stamped in each object (StampPairFlags), the Sims read only past an int's range.
 struct PhysicsWorld::Impl::PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const Sim* a = SimOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        const Sim* b = SimOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        const auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        const int i0 = o0->getUserIndex3();
+        const int i1 = o1->getUserIndex3();
+        if (i0 >= -1 && i1 >= -1) return (i0 >= 0 || i1 >= 0) && i0 != i1;
+        const Sim* a = SimOf(o0);
+        const Sim* b = SimOf(o1);
         const RigidBody* ra = a->kind == SimKind::Body ? a->body : a->attachedBody;
         const RigidBody* rb = b->kind == SimKind::Body ? b->body : b->attachedBody;
         if (!ra && !rb) return false;
@@ -213,6 +229,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     previous.reserve(512);
     next.reserve(512);
     current.reserve(512);
+    previousSeen.reserve(512);
+    previousIndex.Reset(512);
+    nextIndex.Reset(512);
     events.reserve(512);
     collisions.reserve(64);
 }
@@ -286,7 +305,10 @@ void PhysicsWorld::Impl::AddToWorld(Sim& s) {
     }
     s.inWorld = true;
     sims.push_back(&s);
-    if (s.kind == SimKind::Body) bodySims.push_back(&s);
+    if (s.kind == SimKind::Body) {
+        bodySims.push_back(&s);
+        spinLimited += s.spinLimit > 0 ? 1 : 0;
+    }
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(Sim& s) {
@@ -298,7 +320,10 @@ void PhysicsWorld::Impl::RemoveFromWorld(Sim& s) {
         world->removeCollisionObject(s.object);
     s.inWorld = false;
     std::erase(sims, &s);
-    if (s.kind == SimKind::Body) std::erase(bodySims, &s);
+    if (s.kind == SimKind::Body) {
+        std::erase(bodySims, &s);
+        spinLimited -= s.spinLimit > 0 ? 1 : 0;
+    }
 }
 
 // ------------------------------------------------------------------------------------------ facade

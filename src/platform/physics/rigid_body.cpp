@@ -116,6 +116,7 @@ void RigidBody::SetMaxAngularVelocity(float limit) {
         return;
     }
     _maxAngularVelocity = limit;
+    if (_world) _world->GetImpl().SetSpinLimit(*this, limit);
 }
 
 void RigidBody::SetKinematic(bool kinematic) {

@@ -38,6 +38,22 @@ TEST_F(RaycastTest, AStaticColliderMovedThroughItsParentIsFoundWhereItWent) {
     EXPECT_EQ(hit->collider->Owner().Name(), "Shelf");
 }
 
+// The write-back moving a body moves a body below it too; the next sync must carry that one to
+// Bullet although no game code moved anything.
+TEST_F(RaycastTest, ABodyCarriedBelowAFallingBodyIsFoundWhereItWasCarried) {
+    SceneObject& carrier = Marble("Carrier", {0, 10, 0});
+    SceneObject& rider = engine->CreateObject("Rider", &carrier.GetTransform());
+    rider.GetTransform().SetLocalPosition({3, 0, 0});
+    rider.AddComponent<RigidBody>().SetKinematic(true);
+    rider.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    Frames(30);
+    const glm::vec3 at = rider.GetTransform().Position();
+    ASSERT_LT(at.y, 9);
+    auto hit = World().Raycast({at.x, at.y, -5}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Owner().Name(), "Rider");
+}
+
 struct MaskCase {
     std::uint32_t mask;
     bool hitTriggers;

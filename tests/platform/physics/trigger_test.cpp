@@ -142,6 +142,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, RemovedInsideZone,
                          ::testing::Values(Removal::DestroyBetweenFrames, Removal::DestroyDuringFrame,
                                            Removal::DestroyImmediate, Removal::Disable, Removal::Deactivate));
 
+// Zones hear of a marble that goes at once in their creation order, whatever order their overlaps
+// began in: here the zone made second held the marble first.
+TEST_F(TriggerTest, AMarbleDestroyedInTwoZonesLeavesThemInCreationOrder) {
+    SceneObject& first = Zone("First", {0, 10, 0}, {2, 2, 2});
+    SceneObject& second = Zone("Second", {0, 0, 0}, {2, 2, 2});
+    SceneObject& m = Marble("M", {0, 0, 0});
+    Body(m).SetKinematic(true);
+    Watch(first, "first");
+    Watch(second, "second");
+    Frames(3);
+    first.GetTransform().SetPosition({0.5f, 0, 0});
+    Frames(3);
+    ASSERT_EQ(Count("first:Enter:M"), 1u);
+    journal.clear();
+    engine->DestroyImmediate(m);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first:Exit:M", "second:Exit:M"}));
+}
+
 TEST_F(TriggerTest, ReEnabledColliderEntersAgain) {
     SceneObject& zone = Zone("Zone", {0, 0, 0}, {2, 2, 2});
     SceneObject& m = Marble("M", {0, 0, 0});
