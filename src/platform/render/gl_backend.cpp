@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <ctime>
 #include <unordered_map>
 #include <vector>
@@ -160,21 +159,12 @@ struct GlBackend::Impl {
     GLuint canvasBlank = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
     int shadowSize = 0;
-    // What the shadow map holds: its casters as they were drawn into it (light, meshes, instances).
-    // A frame whose casters are the same draws none of them again.
-    struct ShadowContents {
-        bool valid = false;
-        glm::mat4 lightViewProj{1};
-        std::vector<std::uint64_t> meshes;  // id, version and part of each batch, with its count
-        std::vector<InstanceData> instances;
-    } shadowHeld, shadowScratch;
     Target offscreen;
     Target scaled;  // a window's frame drawn smaller, then scaled up into it
     std::unordered_map<std::uint64_t, GpuMesh> meshes;
     std::unordered_map<int, GLuint> materialTextures;
     std::unordered_map<const CanvasTexture*, GpuTexture> canvasTextures;
     std::vector<float> scratch;
-    const InstanceData* instancesOfFrame = nullptr;  // the frame being drawn's
     std::vector<std::uint8_t> pixelScratch;
     std::uint64_t frame = 0;
     int draws = 0;
@@ -196,8 +186,6 @@ struct GlBackend::Impl {
     // then transparent back to front), trails and particles; the canvas over everything.
     void UploadStreams(const FrameData& frame);
     void DrawShadowMap(const CameraPass& pass);
-    // True when the shadow map already holds the pass's casters; else notes them as what it will.
-    bool ShadowMapHolds(const CameraPass& pass);
     void ClearForCamera(const CameraPass& pass);
     void DrawGradient(const CameraPass& pass, const RenderQuality& quality);
     // The gradient as a canvas quad, in the canvas's own state (RenderQuality::gradientByCanvas).
@@ -488,30 +476,8 @@ GLuint GlBackend::Impl::CanvasTextureFor(const CanvasTexture* tex, const FrameDa
     return gt.id;
 }
 
-bool GlBackend::Impl::ShadowMapHolds(const CameraPass& pass) {
-    ShadowContents& now = shadowScratch;
-    now.lightViewProj = pass.light.lightViewProj;
-    now.meshes.clear();
-    now.instances.clear();
-    for (const MeshBatch& b : pass.shadowBatches) {
-        now.meshes.insert(now.meshes.end(), {b.mesh->Id(), b.mesh->Version(), b.subMesh, b.instanceCount});
-        now.instances.insert(now.instances.end(), instancesOfFrame + b.firstInstance,
-                             instancesOfFrame + b.firstInstance + b.instanceCount);
-    }
-    const ShadowContents& held = shadowHeld;
-    const bool same = held.valid && held.lightViewProj == now.lightViewProj && held.meshes == now.meshes &&
-                      held.instances.size() == now.instances.size() &&
-                      std::memcmp(held.instances.data(), now.instances.data(),
-                                  now.instances.size() * sizeof(InstanceData)) == 0;
-    if (same) return true;
-    std::swap(shadowHeld, shadowScratch);
-    shadowHeld.valid = true;
-    return false;
-}
-
 void GlBackend::Impl::EnsureShadowMap(int size) {
     if (shadowMap && shadowSize == size) return;
-    shadowHeld.valid = false;
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     if (shadowMap) glDeleteTextures(1, &shadowMap);
     glGenTextures(1, &shadowMap);
@@ -610,11 +576,6 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
         Impl::FreeTarget(g.scaled);
     }
     g.UploadStreams(frame);
-    // The shadow map is kept from frame to frame only while one pass draws into it.
-    const auto shadowPasses = std::count_if(
-        frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),
-        [](const CameraPass& p) { return p.light.shadows && !p.shadowBatches.empty(); });
-    if (shadowPasses > 1) g.shadowHeld.valid = false;
     const bool anyShadow =
         std::any_of(frame.passes.begin(), frame.passes.begin() + static_cast<std::ptrdiff_t>(frame.passCount),
                     [](const CameraPass& p) { return p.light.shadows; });
@@ -636,8 +597,7 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
         for (std::size_t pi = 0; pi < frame.passCount; ++pi) {
             const CameraPass& pass = frame.passes[pi];
             if (pass.overCanvas != overCanvas) continue;
-            if (pass.light.shadows && !pass.shadowBatches.empty() &&
-                !(shadowPasses == 1 && g.ShadowMapHolds(pass))) {
+            if (pass.light.shadows && !pass.shadowBatches.empty()) {
                 g.DrawShadowMap(pass);
                 glBindFramebuffer(GL_FRAMEBUFFER, target);
                 glViewport(0, 0, width, height);
@@ -671,7 +631,6 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
 }
 
 void GlBackend::Impl::UploadStreams(const FrameData& frame) {
-    instancesOfFrame = frame.instances.data();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.instances.size() * sizeof(InstanceData)),
                  frame.instances.empty() ? nullptr : frame.instances.data(), GL_STREAM_DRAW);

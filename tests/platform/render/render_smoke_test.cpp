@@ -214,41 +214,6 @@ TEST_F(RenderSmokeTest, LitGlossyGlassTrailsAndParticlesAllDraw) {
     EXPECT_GT(lit, 50);
 }
 
-// The shadow map is drawn again only when a caster changed: a frame whose casters stayed put reuses
-// it (no shadow draw, the same picture), and one after a move shows the shadow where a shadow map
-// drawn afresh puts it.
-TEST_F(RenderSmokeTest, AShadowMapIsReusedWhileItsCastersStayPut) {
-    SceneObject* board = engine->ActiveScene()->Find("Quad");
-    board->GetTransform().SetPosition({0, 0, 1});
-    board->GetTransform().SetLocalScale({8, 8, 1});
-    board->GetComponent<MeshRenderer>()->SetMaterial(
-        0, std::make_shared<Material>(Color::White(), Shading::Lit));
-    engine->CreateObject("Sun").AddComponent<Light>().GetTransform().SetEulerAngles({30, 30, 0});
-    SceneObject& ball = engine->CreateObject("Ball");
-    ball.GetTransform().SetLocalScale(glm::vec3(1.5f));
-    ball.AddComponent<MeshRenderer>().SetMesh("sphere");
-    const auto frame = [&](int shadowSize) {
-        renderer->Settings().shadowMapSize = shadowSize;
-        Step();
-        auto img = renderer->RenderFrameToImage(90, 195);
-        EXPECT_TRUE(img);
-        return std::make_pair(img ? img->rgba : std::vector<std::uint8_t>{}, renderer->LastStats().drawCalls);
-    };
-    const auto [first, firstDraws] = frame(1024);
-    const auto [again, againDraws] = frame(1024);
-    EXPECT_EQ(again, first);
-    EXPECT_EQ(againDraws, firstDraws - 2);  // neither the ball's nor the board's shadow draw
-
-    ball.GetTransform().SetPosition({1.2f, -1, 0});
-    const auto [moved, movedDraws] = frame(1024);
-    EXPECT_EQ(movedDraws, firstDraws);
-    frame(512);  // another size: the map is made anew, and again at the next
-    const auto [fresh, freshDraws] = frame(1024);
-    EXPECT_EQ(freshDraws, firstDraws);
-    EXPECT_EQ(moved, fresh);
-    EXPECT_NE(moved, first);
-}
-
 // The software look draws each shading with a program of its own and the gradient behind the
 // meshes: every shading still shows over the gradient in nearly the colours of the full look, and
 // the gradient still fills what the meshes leave.
