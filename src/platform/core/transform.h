@@ -42,7 +42,12 @@ class Transform : public Component {
     void SetLocalScale(const glm::vec3& s);
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
-    glm::vec3 Position() const;
+    glm::vec3 Position() const {
+        // A root's matrix would only carry its local position (adding zeros turns -0 into +0, as the
+        // product does), and physics asks every body's position each step right after moving it.
+        if (!_parent) return _localPosition + glm::vec3(0.0f);
+        return glm::vec3(LocalToWorld()[3]);
+    }
     glm::quat Rotation() const;
     glm::vec3 EulerAngles() const;
     // The product of the scales up the hierarchy (exact when no parent is rotated and scaled unevenly).

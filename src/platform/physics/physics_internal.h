@@ -212,10 +212,14 @@ struct PhysicsWorld::Impl {
     void Began(const Touching& t);
     void Continued(const Touching& t, const PairRecord& last);
     PairRecord Record(const Touching& t) const;
+    // Puts the step's events in the order they go out (eventOrder).
+    void SortEvents();
     void DispatchEvents();
     void DispatchExitsNow(Collider& gone);
-    void Deliver(Collider& self, const Ref<Collider>& other, const Ref<RigidBody>& selfBody,
-                 const Ref<RigidBody>& otherBody, EventKind kind, const Collision* collision);
+    // Calls the hooks of `self`'s object and of its body's object; true when it called any (only then
+    // may something have been destroyed). `other` is alive on entry, or null.
+    bool Deliver(Collider& self, Collider* other, const Ref<RigidBody>& selfBody, const Ref<RigidBody>& otherBody,
+                 EventKind kind, const Collision* collision);
     Collider* ColliderOf(const physics_detail::Sim& s, int childIndex) const;
     btTransform ColliderWorldPose(Collider& c) const;
 
@@ -268,9 +272,12 @@ struct PhysicsWorld::Impl {
     std::vector<PairRecord> previous, next;
     PairIndex previousIndex, nextIndex;
     bool previousIndexStale = true;  // `previous` changed outside a step
-    std::vector<std::uint8_t> previousSeen;
+    std::vector<std::uint32_t> previousSeen;  // a trigger pair of `previous` met again: this step's stamp
+    std::uint32_t seenStamp = 0;
+    std::size_t previousTriggers = 0, nextTriggers = 0;  // trigger pairs in `previous`, `next`
     std::vector<Touching> current;
     std::vector<Event> events;
+    std::vector<std::uint32_t> eventOrder;  // `events` by the colliders' creation order
     std::vector<Collision> collisions;
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
     std::uint64_t seenLayerVersion = 0;

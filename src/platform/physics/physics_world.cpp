@@ -54,38 +54,46 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
         setNearCallback(&Near);
     }
 
+    // Most pairs are solid, awake and on colliding layers: they take Bullet's own callback with no
+    // more than the raw one reads. The rest go apart, so this one keeps no wrappers on its stack.
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        const int a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserIndex2();
+        const int b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserIndex2();
+        if ((a | b) & (kStampTrigger | kStampFrozenAll)) {
+            NearApart(pair, d, info, a, b);
+            return;
+        }
+        // Solid pairs matter only when one side is a moving body; kinematic and static shapes pass
+        // through each other, as in the engines our designers know.
+        if (((a | b) & kStampDynamic) && static_cast<Dispatcher&>(d).impl.LayersCollide(a & kStampLayer, b & kStampLayer)) {
+            btCollisionDispatcher::defaultNearCallback(pair, d, info);
+            return;
+        }
+        // Drop the cached contacts too, or a pair that stops counting would look touching forever.
+        FreeAlgorithm(pair, d);
+    }
+
+    // Trigger zones report stays while a marble sleeps in them, and frozen bodies are kept asleep on
+    // purpose: Bullet would skip both, so their narrowphase runs here unconditionally.
+    [[gnu::noinline]] static void NearApart(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                            const btDispatcherInfo& info, int a, int b) {
         auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        const int a = o0->getUserIndex2();
-        const int b = o1->getUserIndex2();
         Impl& w = static_cast<Dispatcher&>(d).impl;
         const bool trigger = ((a | b) & kStampTrigger) != 0;
         bool run = w.LayersCollide(a & kStampLayer, b & kStampLayer);
-        // Solid pairs matter only when one side is a moving body; kinematic and static shapes pass
-        // through each other, as in the engines our designers know.
         if (run && !trigger) run = ((a | b) & kStampDynamic) != 0;
         if (!run) {
-            // Drop the cached contacts too, or a pair that stops counting would look touching forever.
             FreeAlgorithm(pair, d);
             return;
         }
-        if (trigger || ((a | b) & kStampFrozenAll)) {
-            // Trigger zones report stays while a marble sleeps in them, and frozen bodies are kept asleep
-            // on purpose: Bullet would skip both, so their narrowphase runs here unconditionally.
-            btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
-                                        -1);
-            btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
-                                        -1);
-            if (!pair.m_algorithm)
-                pair.m_algorithm = d.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-            if (pair.m_algorithm) {
-                btManifoldResult result(&w0, &w1);
-                pair.m_algorithm->processCollision(&w0, &w1, info, &result);
-            }
-            return;
+        btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+        if (!pair.m_algorithm) pair.m_algorithm = d.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (pair.m_algorithm) {
+            btManifoldResult result(&w0, &w1);
+            pair.m_algorithm->processCollision(&w0, &w1, info, &result);
         }
-        btCollisionDispatcher::defaultNearCallback(pair, d, info);
     }
 
     // Bullet's algorithms ask this before they make room for contacts; ours must get it while asleep.
@@ -233,6 +241,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     previousIndex.Reset(512);
     nextIndex.Reset(512);
     events.reserve(512);
+    eventOrder.reserve(512);
     collisions.reserve(64);
 }
 
