@@ -190,8 +190,8 @@ void PhysicsWorld::Impl::Began(const Touching& t) {
         const bool aIsBody0 = ColliderOf(*sa, m.getContactPoint(0).m_index0) == r.a.Get();
         const Sim* simA = aIsBody0 ? SimOf(m.getBody0()) : SimOf(m.getBody1());
         const Sim* simB = aIsBody0 ? SimOf(m.getBody1()) : SimOf(m.getBody0());
-        const btVector3 va = simA->kind == SimKind::Body ? simA->preStepVelocity : btVector3(0, 0, 0);
-        const btVector3 vb = simB->kind == SimKind::Body ? simB->preStepVelocity : btVector3(0, 0, 0);
+        const btVector3 va = simA->kind == SimKind::Body ? simA->startVelocity : btVector3(0, 0, 0);
+        const btVector3 vb = simB->kind == SimKind::Body ? simB->startVelocity : btVector3(0, 0, 0);
         col.relativeVelocity = ToGlm(vb - va);
         const int n = std::min(m.getNumContacts(), Collision::kMaxContacts);
         for (int k = 0; k < n; ++k) {

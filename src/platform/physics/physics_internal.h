@@ -46,24 +46,26 @@ inline Sim* SimOf(const btCollisionObject* o) {
 
 // One Bullet collision object and what it stands for. Bullet's user pointer of the object points here.
 struct Sim {
+    // What every step reads of each body first, together.
     SimKind kind = SimKind::Static;
+    bool activeAtStart = false;  // Body: awake when the step began
+    bool bulletKinematic = false;  // moved only by us: kinematic, or frozen on every axis
+    std::uint8_t frozenAxes = 0;   // Body: bit i set where Bullet's linear factor is 0 on axis i
     btCollisionObject* object = nullptr;  // a btRigidBody for Body
-    RigidBody* body = nullptr;            // Body: the component
+    btVector3 startVelocity{0, 0, 0};     // Body: its velocity when the step began
     BodyState* bodyState = nullptr;       // Body: its state, which holds this
-    Collider* collider = nullptr;         // Static, Trigger: the component
-    RigidBody* attachedBody = nullptr;    // Trigger: the body it rides on, or null
     Transform* transform = nullptr;       // whose pose drives the object
     std::uint64_t syncedVersion = 0;      // transform version last pushed or written back
+
+    RigidBody* body = nullptr;            // Body: the component
+    Collider* collider = nullptr;         // Static, Trigger: the component
+    RigidBody* attachedBody = nullptr;    // Trigger: the body it rides on, or null
     int layer = 0;
     bool inWorld = false;
     bool dynamic = false;          // a body that is not kinematic (frozen ones count)
-    bool bulletKinematic = false;  // moved only by us: kinematic, or frozen on every axis
     bool frozenAll = false;
-    bool compound = false;        // Body: the shape is a compound, contact indices name children
-    bool activeAtStart = false;   // Body: awake when the step began
-    std::uint8_t frozenAxes = 0;  // Body: bit i set where Bullet's linear factor is 0 on axis i
+    bool compound = false;  // Body: the shape is a compound, contact indices name children
     float spinLimit = 0;          // Body: its MaxAngularVelocity (0: none)
-    btVector3 preStepVelocity{0, 0, 0};
 };
 
 // Groups of the transforms physics watches (Transform::WatchPose): what a step's sync must look at.
@@ -197,6 +199,9 @@ struct PhysicsWorld::Impl {
     void ReuseWorld();
     // Inside a step, after the solver: brings every spin above its body's limit down to the limit.
     void LimitSpins();
+    // Inside a step, before Bullet moves anything: each body's activity and velocity into its Sim (and
+    // Bullet's saving of the kinematic bodies' poses when asked).
+    void ReadStepStart(btScalar timeStep, bool saveKinematic);
     void AddToWorld(physics_detail::Sim& s);
     void RemoveFromWorld(physics_detail::Sim& s);
     void Home(Collider& c);
@@ -221,6 +226,7 @@ struct PhysicsWorld::Impl {
     bool Deliver(Collider& self, Collider* other, const Ref<RigidBody>& selfBody, const Ref<RigidBody>& otherBody,
                  EventKind kind, const Collision* collision);
     Collider* ColliderOf(const physics_detail::Sim& s, int childIndex) const;
+
     btTransform ColliderWorldPose(Collider& c) const;
 
     PhysicsWorld& owner;
@@ -279,6 +285,7 @@ struct PhysicsWorld::Impl {
     std::vector<Event> events;
     std::vector<std::uint32_t> eventOrder;  // `events` by the colliders' creation order
     std::vector<Collision> collisions;
+    bool stepStartRead = false;  // ReadStepStart ran in this step
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
     std::uint64_t seenLayerVersion = 0;
     std::uint64_t seenWatched[2] = {

@@ -187,12 +187,10 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Impl::Step(float dt) {
     physics_detail::NodeArena::Scope arena(nodes);
     Sync();
-    for (Sim* sp : bodySims) {
-        auto* body = static_cast<btRigidBody*>(sp->object);
-        sp->activeAtStart = body->isActive();
-        sp->preStepVelocity = body->getLinearVelocity();
-    }
+    stepStartRead = false;
     world->stepSimulation(dt, 0, dt);
+    // A step too short for Bullet moves nothing and skips the pass that reads the bodies.
+    if (!stepStartRead) ReadStepStart(dt, false);
     aabbsStale = true;
     WriteBack();
     GatherPairs();

@@ -107,6 +107,9 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
 
 // Bullet integrates a body's rotation from its spin right after solving the contacts; limiting the
 // spin there (not before the step) lets the solver see the true spin and keeps what it leaves in range.
+// What the step's events and write-back need of each body as the step began is read in the pass Bullet
+// makes before it moves any (its kinematic bookkeeping, done here as Bullet does it), so the bodies are
+// not walked once more.
 struct SpinLimitedWorld : btDiscreteDynamicsWorld {
     SpinLimitedWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
                      btCollisionConfiguration* c, PhysicsWorld::Impl& impl)
@@ -115,8 +118,22 @@ struct SpinLimitedWorld : btDiscreteDynamicsWorld {
         impl.LimitSpins();
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
+    void saveKinematicState(btScalar timeStep) override { impl.ReadStepStart(timeStep, true); }
     PhysicsWorld::Impl& impl;
 };
+
+void PhysicsWorld::Impl::ReadStepStart(btScalar timeStep, bool saveKinematic) {
+    // Every Bullet body in the world is one of bodySims; the other objects are never rigid bodies, and
+    // Bullet's own pass would look at each of them (a level's static colliders) for nothing.
+    for (Sim* s : bodySims) {
+        auto* body = static_cast<btRigidBody*>(s->object);
+        s->activeAtStart = body->isActive();
+        s->startVelocity = body->getLinearVelocity();
+        if (saveKinematic && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+    stepStartRead = true;
+}
 
 void PhysicsWorld::Impl::LimitSpins() {
     if (spinLimited == 0) return;
