@@ -120,52 +120,56 @@ void PhysicsWorld::Impl::GatherPairs() {
     collisions.clear();
     next.clear();
     nextTriggers = 0;
-    // Each touching pair finds last step's by its key; a key met twice in one step (two manifolds
-    // naming the same colliders) takes the sorted comparison, which says which one counts.
-    if (previousIndexStale) {
-        previousIndex.Reset(previous.size());
+    // Each touching pair finds last step's by its key in a table kept from step to step: a key whose
+    // slot holds the last step's stamp goes on, one without begins. A key met twice in one step (two
+    // manifolds naming the same colliders) takes the sorted comparison, which says which one counts.
+    if (++stepStamp < 2) {
+        // Wrapped: no stamp of the last round may pass for this one's.
+        stepStamp = 2;
+        std::fill(previousSeen.begin(), previousSeen.end(), 0);
+        previousIndexStale = true;
+    }
+    if (previousIndexStale || pairs.Full(current.size())) {
+        pairs.Reset(previous.size() + current.size());
         previousTriggers = 0;
         for (std::size_t i = 0; i < previous.size(); ++i) {
-            previousIndex.Insert(previous[i].lo, previous[i].hi, static_cast<int>(i));
+            PairTable::Slot& slot = pairs.Claim(previous[i].lo, previous[i].hi);
+            slot.stamp = stepStamp - 1;
+            slot.index = static_cast<int>(i);
             previousTriggers += previous[i].trigger;
         }
         previousIndexStale = false;
     }
-    nextIndex.Reset(current.size());
-    for (std::size_t j = 0; j < current.size(); ++j) {
-        if (!nextIndex.Insert(current[j].lo, current[j].hi, static_cast<int>(j))) {
-            GatherSorted();
-            return;
-        }
-    }
     // Only trigger pairs end with an event: they alone are marked seen, with this step's stamp, and the
     // list is looked through for the unseen only when some were not.
-    if (++seenStamp == 0) {
-        std::fill(previousSeen.begin(), previousSeen.end(), 0);
-        seenStamp = 1;
-    }
     if (previousSeen.size() < previous.size()) previousSeen.resize(previous.size(), 0);
     std::size_t triggersSeen = 0;
     for (const Touching& t : current) {
-        const int i = previousIndex.Find(t.lo, t.hi);
-        if (i >= 0) {
-            const PairRecord& last = previous[static_cast<std::size_t>(i)];
+        PairTable::Slot& slot = pairs.Claim(t.lo, t.hi);
+        if (slot.stamp == stepStamp) {
+            GatherSorted();
+            return;
+        }
+        if (slot.stamp == stepStamp - 1) {
+            const std::size_t i = static_cast<std::size_t>(slot.index);
+            const PairRecord& last = previous[i];
             if (last.trigger) {
-                previousSeen[static_cast<std::size_t>(i)] = seenStamp;
+                previousSeen[i] = stepStamp;
                 ++triggersSeen;
             }
             Continued(t, last);
         } else {
             Began(t);
         }
+        slot.stamp = stepStamp;
+        slot.index = static_cast<int>(next.size() - 1);
     }
     if (triggersSeen < previousTriggers)
         for (std::size_t i = 0; i < previous.size(); ++i)
-            if (previous[i].trigger && previousSeen[i] != seenStamp) events.push_back({EventKind::Exit, previous[i]});
+            if (previous[i].trigger && previousSeen[i] != stepStamp) events.push_back({EventKind::Exit, previous[i]});
     SortEvents();
     previous.swap(next);
     previousTriggers = nextTriggers;
-    std::swap(previousIndex, nextIndex);
 }
 
 void PhysicsWorld::Impl::SortEvents() {
@@ -266,34 +270,28 @@ std::size_t SlotOf(std::uint64_t lo, std::uint64_t hi, std::size_t mask) {
 }
 }  // namespace
 
-void PhysicsWorld::Impl::PairIndex::Reset(std::size_t count) {
-    std::size_t used = 16;
-    while (used < 2 * count) used *= 2;
+void PhysicsWorld::Impl::PairTable::Reset(std::size_t count) {
+    std::size_t room = 16;
+    while (room < 2 * count) room *= 2;
     // Room is only ever added: the slots the last steps used stay, and this generation frees them.
-    if (slots.size() < used) slots.resize(used);
-    mask = used - 1;
+    if (slots.size() < room) slots.resize(room);
+    mask = room - 1;
+    used = 0;
     if (++generation == 0) {
         for (Slot& s : slots) s.generation = 0;
         generation = 1;
     }
 }
 
-int PhysicsWorld::Impl::PairIndex::Find(std::uint64_t lo, std::uint64_t hi) const {
-    for (std::size_t k = SlotOf(lo, hi, mask);; k = (k + 1) & mask) {
-        const Slot& s = slots[k];
-        if (s.generation != generation) return -1;
-        if (s.lo == lo && s.hi == hi) return s.index;
-    }
-}
-
-bool PhysicsWorld::Impl::PairIndex::Insert(std::uint64_t lo, std::uint64_t hi, int index) {
+PhysicsWorld::Impl::PairTable::Slot& PhysicsWorld::Impl::PairTable::Claim(std::uint64_t lo, std::uint64_t hi) {
     for (std::size_t k = SlotOf(lo, hi, mask);; k = (k + 1) & mask) {
         Slot& s = slots[k];
         if (s.generation != generation) {
-            s = {lo, hi, generation, index};
-            return true;
+            s = {lo, hi, generation, 0, -1};
+            ++used;
+            return s;
         }
-        if (s.lo == lo && s.hi == hi) return false;
+        if (s.lo == lo && s.hi == hi) return s;
     }
 }
 

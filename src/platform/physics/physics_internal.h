@@ -252,21 +252,27 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
-    // Where each pair of a list sits in it, by key: open addressing over a power of two of slots, a
-    // slot free unless it holds the table's generation, so emptying it writes nothing.
-    struct PairIndex {
+    // The touching pairs by key, kept from step to step: each slot holds the last step that met its
+    // key and where the key's record sits in the list of that step. Open addressing over a power of
+    // two of slots; a slot is free unless it holds the table's generation, so emptying it writes
+    // nothing. Keys no longer met keep their slots until the table is made again, when it fills.
+    struct PairTable {
         struct Slot {
             std::uint64_t lo = 0, hi = 0;
             std::uint32_t generation = 0;
+            std::uint32_t stamp = 0;  // the step (GatherPairs' stepStamp) that last met the key
             int index = -1;
         };
         std::vector<Slot> slots;
         std::size_t mask = 0;
+        std::size_t used = 0;
         std::uint32_t generation = 0;
         // Empty, with room for `count` keys.
         void Reset(std::size_t count);
-        int Find(std::uint64_t lo, std::uint64_t hi) const;          // -1 when absent
-        bool Insert(std::uint64_t lo, std::uint64_t hi, int index);  // false when present
+        // Whether `more` keys could not all join without the table getting over half full.
+        bool Full(std::size_t more) const { return 2 * (used + more) > mask + 1; }
+        // The key's slot, claimed (stamp 0) when the key has none. Never fails when not Full.
+        Slot& Claim(std::uint64_t lo, std::uint64_t hi);
     };
     template <class X, class Y>
     static bool PairLess(const X& x, const Y& y) {
@@ -276,10 +282,10 @@ struct PhysicsWorld::Impl {
     // The last step's touching pairs, one a key, in no order. The Refs are filled for trigger pairs
     // and for contacts since their enter: a contact going on needs only its key.
     std::vector<PairRecord> previous, next;
-    PairIndex previousIndex, nextIndex;
-    bool previousIndexStale = true;  // `previous` changed outside a step
+    PairTable pairs;
+    std::uint32_t stepStamp = 1;
+    bool previousIndexStale = true;  // `previous` changed outside a step: `pairs` is made again
     std::vector<std::uint32_t> previousSeen;  // a trigger pair of `previous` met again: this step's stamp
-    std::uint32_t seenStamp = 0;
     std::size_t previousTriggers = 0, nextTriggers = 0;  // trigger pairs in `previous`, `next`
     std::vector<Touching> current;
     std::vector<Event> events;

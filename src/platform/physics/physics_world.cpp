@@ -255,8 +255,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     next.reserve(512);
     current.reserve(512);
     previousSeen.reserve(512);
-    previousIndex.Reset(512);
-    nextIndex.Reset(512);
+    pairs.Reset(512);
     events.reserve(512);
     eventOrder.reserve(512);
     collisions.reserve(64);
