@@ -77,6 +77,8 @@ PhysicsWorld::Impl::PairRecord PhysicsWorld::Impl::Record(const Touching& t) con
     r.b = swap ? c0 : c1;
     r.bodyA = sa->kind == SimKind::Body ? sa->body : sa->attachedBody;
     r.bodyB = sb->kind == SimKind::Body ? sb->body : sb->attachedBody;
+    r.bodyIndexA = sa->object->getUserIndex3();
+    r.bodyIndexB = sb->object->getUserIndex3();
     r.trigger = t.trigger;
     return r;
 }
@@ -99,10 +101,13 @@ void PhysicsWorld::Impl::GatherPairs() {
         }
         if (!touching) continue;
         std::uint64_t i0 = 0, i1 = 0;
+        int bodyA = kBodyUnknown, bodyB = kBodyUnknown;
         const int u0 = o0->getUserIndex(), u1 = o1->getUserIndex();
         if ((u0 | u1) >= 0) {
             i0 = static_cast<std::uint64_t>(u0);
             i1 = static_cast<std::uint64_t>(u1);
+            bodyA = (u0 < u1 ? o0 : o1)->getUserIndex3();
+            bodyB = (u0 < u1 ? o1 : o0)->getUserIndex3();
         } else {
             const btManifoldPoint& p0 = m->getContactPoint(0);
             const std::optional<std::uint64_t> n0 = NamedIndex(*this, o0, p0.m_index0);
@@ -113,7 +118,7 @@ void PhysicsWorld::Impl::GatherPairs() {
         }
         // Creation indices are unique, so one index on both sides is one collider.
         if (i0 == i1) continue;
-        current.push_back({std::min(i0, i1), std::max(i0, i1), m, trigger});
+        current.push_back({std::min(i0, i1), std::max(i0, i1), m, bodyA, bodyB, trigger});
     }
 
     events.clear();
@@ -218,7 +223,13 @@ void PhysicsWorld::Impl::Began(const Touching& t) {
 
 void PhysicsWorld::Impl::Continued(const Touching& t, const PairRecord& last) {
     if (t.trigger) {
-        const PairRecord r = Record(t);
+        // The colliders are the key's; the bodies they ride on are the last step's while the objects
+        // name the same ones and every Ref still holds (a pooled copy's handles are renewed).
+        const auto holds = [](int index, const Ref<RigidBody>& body) { return index == -1 || (index >= 0 && body); };
+        const bool same = t.bodyIndexA == last.bodyIndexA && t.bodyIndexB == last.bodyIndexB &&
+                          holds(t.bodyIndexA, last.bodyA) && holds(t.bodyIndexB, last.bodyB) && last.a && last.b;
+        PairRecord r = same ? last : Record(t);
+        r.trigger = true;
         events.push_back({EventKind::Stay, r});
         next.push_back(r);
         ++nextTriggers;

@@ -146,10 +146,13 @@ namespace mw {
 struct PhysicsWorld::Impl {
     struct Dispatcher;
     struct PairFilter;
+    // A side's body as its object's third user index names it (StampPairFlags), or kBodyUnknown.
+    static constexpr int kBodyUnknown = -3;
     struct PairRecord {
         std::uint64_t lo = 0, hi = 0;  // creation indices of a and b, a's the lower
         Ref<Collider> a, b;
         Ref<RigidBody> bodyA, bodyB;
+        int bodyIndexA = kBodyUnknown, bodyIndexB = kBodyUnknown;  // what bodyA and bodyB were made from
         bool trigger = false;
         int collision = -1;  // index into `collisions` for a solid enter
     };
@@ -157,6 +160,7 @@ struct PhysicsWorld::Impl {
     struct Touching {
         std::uint64_t lo = 0, hi = 0;
         const btPersistentManifold* manifold = nullptr;
+        int bodyIndexA = kBodyUnknown, bodyIndexB = kBodyUnknown;
         bool trigger = false;
     };
     enum class EventKind : std::uint8_t { Enter, Stay, Exit, CollisionEnter };

@@ -158,9 +158,14 @@ void PhysicsWorld::Impl::WriteBack() {
         const btTransform& w = body.getWorldTransform();
         if (s.frozenAxes) {
             btVector3 o = w.getOrigin();
-            for (int i = 0; i < 3; ++i)
-                if (s.frozenAxes & (1 << i)) o[i] = st.frozenOrigin[i];
-            if (o != w.getOrigin()) {
+            bool moved = false;
+            for (int i = 0; i < 3; ++i) {
+                if ((s.frozenAxes & (1 << i)) && o[i] != st.frozenOrigin[i]) {
+                    o[i] = st.frozenOrigin[i];
+                    moved = true;
+                }
+            }
+            if (moved) {
                 btTransform held = w;
                 held.setOrigin(o);
                 body.setWorldTransform(held);
