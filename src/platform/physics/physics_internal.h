@@ -296,6 +296,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> eventOrder;  // `events` by the colliders' creation order
     std::vector<Collision> collisions;
     bool stepStartRead = false;  // ReadStepStart ran in this step
+    // The Bullet bodies in the order of Bullet's object array, made again after an object joins or
+    // leaves the world.
+    const std::vector<btCollisionObject*>& BodiesInWorldOrder();
+    std::vector<btCollisionObject*> worldOrder;
+    bool worldOrderStale = true;
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
     std::uint64_t seenLayerVersion = 0;
     std::uint64_t seenWatched[2] = {

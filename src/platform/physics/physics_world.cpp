@@ -119,8 +119,30 @@ struct SpinLimitedWorld : btDiscreteDynamicsWorld {
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
     void saveKinematicState(btScalar timeStep) override { impl.ReadStepStart(timeStep, true); }
+    // Bullet refreshes the box of every awake object, looking at each object in the world to find
+    // them; only bodies are ever awake here (static and trigger objects join asleep, and nothing wakes
+    // them: their boxes follow their moves in Sync), so only the bodies are looked at, in Bullet's order.
+    void updateAabbs() override {
+        if (getForceUpdateAllAabbs()) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        for (btCollisionObject* o : impl.BodiesInWorldOrder())
+            if (o->isActive()) updateSingleAabb(o);
+    }
     PhysicsWorld::Impl& impl;
 };
+
+const std::vector<btCollisionObject*>& PhysicsWorld::Impl::BodiesInWorldOrder() {
+    if (worldOrderStale) {
+        worldOrder.clear();
+        const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (btRigidBody::upcast(objects[i])) worldOrder.push_back(objects[i]);
+        worldOrderStale = false;
+    }
+    return worldOrder;
+}
 
 void PhysicsWorld::Impl::ReadStepStart(btScalar timeStep, bool saveKinematic) {
     // Every Bullet body in the world is one of bodySims; the other objects are never rigid bodies, and
@@ -259,6 +281,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     events.reserve(512);
     eventOrder.reserve(512);
     collisions.reserve(64);
+    worldOrder.reserve(256);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -269,6 +292,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::FreshWorld() {
+    worldOrderStale = true;
     world.reset();
     solver.reset();
     broadphase.reset();
@@ -325,10 +349,12 @@ void PhysicsWorld::Impl::AddToWorld(Sim& s) {
         if (s.frozenAll) rigid->forceActivationState(ISLAND_SLEEPING);
     } else {
         world->addCollisionObject(s.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        // Asleep, so Bullet neither refreshes its box every step nor pairs it with sleeping bodies.
+        // Asleep, so Bullet neither refreshes its box every step nor pairs it with sleeping bodies. The
+        // step relies on it (SpinLimitedWorld::updateAabbs): never wake one.
         s.object->forceActivationState(ISLAND_SLEEPING);
     }
     s.inWorld = true;
+    worldOrderStale = true;
     sims.push_back(&s);
     if (s.kind == SimKind::Body) {
         bodySims.push_back(&s);
@@ -344,6 +370,8 @@ void PhysicsWorld::Impl::RemoveFromWorld(Sim& s) {
     else
         world->removeCollisionObject(s.object);
     s.inWorld = false;
+    // Bullet fills the hole an object leaves with its last one.
+    worldOrderStale = true;
     std::erase(sims, &s);
     if (s.kind == SimKind::Body) {
         std::erase(bodySims, &s);
