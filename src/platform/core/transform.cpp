@@ -122,7 +122,7 @@ void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
 }
 
-void Transform::SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation) {
+void Transform::SetPositionAndDeferredRotationSlow(const glm::vec3& p, const DeferredRotation& rotation) {
     if (_parent) {
         SetLocalPose(p, rotation.Get());
     } else {

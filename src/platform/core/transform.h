@@ -60,7 +60,18 @@ class Transform : public Component {
     // first asked for. `rotation` must keep its value until then, or until ResolveRotation or a
     // new rotation replaces it. A transform with a parent takes the rotation at once. Physics' own
     // write: it is not counted in this transform's pose watch (WatchPose), only in those below it.
-    void SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation);
+    void SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation) {
+        // Inline for the common case, a root with no children and no layout watch: every moving body
+        // each step.
+        if (!_parent && !_layoutWatched && _children.empty()) {
+            _localPosition = p;
+            _deferred = &rotation;
+            _worldDirty = true;
+            ++_worldVersion;
+            return;
+        }
+        SetPositionAndDeferredRotationSlow(p, rotation);
+    }
     bool RotationDeferredTo(const DeferredRotation& rotation) const { return _deferred == &rotation; }
     // Takes a deferred rotation in now.
     void ResolveRotation() const;
@@ -120,6 +131,7 @@ class Transform : public Component {
     // A write by the one who watches this transform need not tell it (noteOwnWatch false); what moves
     // below it still counts.
     void MarkWorldDirty(bool noteOwnWatch = true);
+    void SetPositionAndDeferredRotationSlow(const glm::vec3& p, const DeferredRotation& rotation);
     void SetLocalPose(const glm::vec3& p, const glm::quat& q);
     const glm::quat& Local() const {
         if (_deferred) ResolveRotation();

@@ -85,10 +85,40 @@ PhysicsWorld::Impl::PairRecord PhysicsWorld::Impl::Record(const Touching& t) con
 
 void PhysicsWorld::Impl::GatherPairs() {
     current.clear();
-    btDispatcher& manifolds = *world->getDispatcher();
-    const int count = manifolds.getNumManifolds();
+    events.clear();
+    collisions.clear();
+    next.clear();
+    nextTriggers = 0;
+    btDispatcher& bullet = *world->getDispatcher();
+    btPersistentManifold* const* manifolds = bullet.getInternalManifoldPointer();
+    const int count = bullet.getNumManifolds();
+    // Each touching pair finds last step's by its key in a table kept from step to step: a key whose
+    // slot holds the last step's stamp goes on, one without begins. A key met twice in one step (two
+    // manifolds naming the same colliders) takes the sorted comparison, which says which one counts.
+    if (++stepStamp < 2) {
+        // Wrapped: no stamp of the last round may pass for this one's.
+        stepStamp = 2;
+        std::fill(previousSeen.begin(), previousSeen.end(), 0);
+        previousIndexStale = true;
+    }
+    if (previousIndexStale || pairs.Full(static_cast<std::size_t>(count))) {
+        pairs.Reset(previous.size() + static_cast<std::size_t>(count));
+        previousTriggers = 0;
+        for (std::size_t i = 0; i < previous.size(); ++i) {
+            PairTable::Slot& slot = pairs.Claim(previous[i].lo, previous[i].hi);
+            slot.stamp = stepStamp - 1;
+            slot.index = static_cast<int>(i);
+            previousTriggers += previous[i].trigger;
+        }
+        previousIndexStale = false;
+    }
+    // Only trigger pairs end with an event: they alone are marked seen, with this step's stamp, and the
+    // list is looked through for the unseen only when some were not.
+    if (previousSeen.size() < previous.size()) previousSeen.resize(previous.size(), 0);
+    std::size_t triggersSeen = 0;
+    bool metTwice = false;
     for (int i = 0; i < count; ++i) {
-        const btPersistentManifold* m = manifolds.getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = manifolds[i];
         const int n = m->getNumContacts();
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
@@ -118,48 +148,19 @@ void PhysicsWorld::Impl::GatherPairs() {
         }
         // Creation indices are unique, so one index on both sides is one collider.
         if (i0 == i1) continue;
-        current.push_back({std::min(i0, i1), std::max(i0, i1), m, bodyA, bodyB, trigger});
-    }
-
-    events.clear();
-    collisions.clear();
-    next.clear();
-    nextTriggers = 0;
-    // Each touching pair finds last step's by its key in a table kept from step to step: a key whose
-    // slot holds the last step's stamp goes on, one without begins. A key met twice in one step (two
-    // manifolds naming the same colliders) takes the sorted comparison, which says which one counts.
-    if (++stepStamp < 2) {
-        // Wrapped: no stamp of the last round may pass for this one's.
-        stepStamp = 2;
-        std::fill(previousSeen.begin(), previousSeen.end(), 0);
-        previousIndexStale = true;
-    }
-    if (previousIndexStale || pairs.Full(current.size())) {
-        pairs.Reset(previous.size() + current.size());
-        previousTriggers = 0;
-        for (std::size_t i = 0; i < previous.size(); ++i) {
-            PairTable::Slot& slot = pairs.Claim(previous[i].lo, previous[i].hi);
-            slot.stamp = stepStamp - 1;
-            slot.index = static_cast<int>(i);
-            previousTriggers += previous[i].trigger;
-        }
-        previousIndexStale = false;
-    }
-    // Only trigger pairs end with an event: they alone are marked seen, with this step's stamp, and the
-    // list is looked through for the unseen only when some were not.
-    if (previousSeen.size() < previous.size()) previousSeen.resize(previous.size(), 0);
-    std::size_t triggersSeen = 0;
-    for (const Touching& t : current) {
+        const Touching& t = current.emplace_back(Touching{std::min(i0, i1), std::max(i0, i1), m, bodyA, bodyB, trigger});
+        // The sorted comparison needs every touching pair: after a key met twice they are only listed.
+        if (metTwice) continue;
         PairTable::Slot& slot = pairs.Claim(t.lo, t.hi);
         if (slot.stamp == stepStamp) {
-            GatherSorted();
-            return;
+            metTwice = true;
+            continue;
         }
         if (slot.stamp == stepStamp - 1) {
-            const std::size_t i = static_cast<std::size_t>(slot.index);
-            const PairRecord& last = previous[i];
+            const std::size_t at = static_cast<std::size_t>(slot.index);
+            const PairRecord& last = previous[at];
             if (last.trigger) {
-                previousSeen[i] = stepStamp;
+                previousSeen[at] = stepStamp;
                 ++triggersSeen;
             }
             Continued(t, last);
@@ -168,6 +169,10 @@ void PhysicsWorld::Impl::GatherPairs() {
         }
         slot.stamp = stepStamp;
         slot.index = static_cast<int>(next.size() - 1);
+    }
+    if (metTwice) {
+        GatherSorted();
+        return;
     }
     if (triggersSeen < previousTriggers)
         for (std::size_t i = 0; i < previous.size(); ++i)
@@ -221,23 +226,17 @@ void PhysicsWorld::Impl::Began(const Touching& t) {
     nextTriggers += r.trigger;
 }
 
-void PhysicsWorld::Impl::Continued(const Touching& t, const PairRecord& last) {
-    if (t.trigger) {
-        // The colliders are the key's; the bodies they ride on are the last step's while the objects
-        // name the same ones and every Ref still holds (a pooled copy's handles are renewed).
-        const auto holds = [](int index, const Ref<RigidBody>& body) { return index == -1 || (index >= 0 && body); };
-        const bool same = t.bodyIndexA == last.bodyIndexA && t.bodyIndexB == last.bodyIndexB &&
-                          holds(t.bodyIndexA, last.bodyA) && holds(t.bodyIndexB, last.bodyB) && last.a && last.b;
-        PairRecord r = same ? last : Record(t);
-        r.trigger = true;
-        events.push_back({EventKind::Stay, r});
-        next.push_back(r);
-        ++nextTriggers;
-    } else {
-        // A contact going on: the last step's record serves (it names the same colliders).
-        next.push_back(last);
-        next.back().trigger = false;
-    }
+void PhysicsWorld::Impl::Stays(const Touching& t, const PairRecord& last) {
+    // The colliders are the key's; the bodies they ride on are the last step's while the objects name
+    // the same ones and every Ref still holds (a pooled copy's handles are renewed).
+    const auto holds = [](int index, const Ref<RigidBody>& body) { return index == -1 || (index >= 0 && body); };
+    const bool same = t.bodyIndexA == last.bodyIndexA && t.bodyIndexB == last.bodyIndexB &&
+                      holds(t.bodyIndexA, last.bodyA) && holds(t.bodyIndexB, last.bodyB) && last.a && last.b;
+    PairRecord r = same ? last : Record(t);
+    r.trigger = true;
+    events.push_back({EventKind::Stay, r});
+    next.push_back(r);
+    ++nextTriggers;
 }
 
 void PhysicsWorld::Impl::GatherSorted() {

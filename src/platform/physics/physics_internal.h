@@ -219,7 +219,16 @@ struct PhysicsWorld::Impl {
     // GatherPairs' comparison by sorting both lists, for a step that met a key twice.
     void GatherSorted();
     void Began(const Touching& t);
-    void Continued(const Touching& t, const PairRecord& last);
+    void Continued(const Touching& t, const PairRecord& last) {
+        if (t.trigger) {
+            Stays(t, last);
+            return;
+        }
+        // A contact going on: the last step's record serves (it names the same colliders).
+        next.push_back(last);
+        next.back().trigger = false;
+    }
+    void Stays(const Touching& t, const PairRecord& last);
     PairRecord Record(const Touching& t) const;
     // Puts the step's events in the order they go out (eventOrder).
     void SortEvents();
