@@ -123,7 +123,8 @@ void PhysicsWorld::Impl::GatherPairs() {
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        const bool trigger = ((o0->getUserIndex2() | o1->getUserIndex2()) & physics_detail::kStampTrigger) != 0;
+        const bool trigger =
+            ((o0->getUserIndex2() | o1->getUserIndex2()) & physics_detail::kStampTrigger) != 0;
         bool touching = false;
         for (int k = 0; k < n && !touching; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
@@ -148,7 +149,8 @@ void PhysicsWorld::Impl::GatherPairs() {
         }
         // Creation indices are unique, so one index on both sides is one collider.
         if (i0 == i1) continue;
-        const Touching& t = current.emplace_back(Touching{std::min(i0, i1), std::max(i0, i1), m, bodyA, bodyB, trigger});
+        const Touching& t =
+            current.emplace_back(Touching{std::min(i0, i1), std::max(i0, i1), m, bodyA, bodyB, trigger});
         // The sorted comparison needs every touching pair: after a key met twice they are only listed.
         if (metTwice) continue;
         PairTable::Slot& slot = pairs.Claim(t.lo, t.hi);
@@ -176,7 +178,8 @@ void PhysicsWorld::Impl::GatherPairs() {
     }
     if (triggersSeen < previousTriggers)
         for (std::size_t i = 0; i < previous.size(); ++i)
-            if (previous[i].trigger && previousSeen[i] != stepStamp) events.push_back({EventKind::Exit, previous[i]});
+            if (previous[i].trigger && previousSeen[i] != stepStamp)
+                events.push_back({EventKind::Exit, previous[i]});
     SortEvents();
     previous.swap(next);
     previousTriggers = nextTriggers;
@@ -187,9 +190,8 @@ void PhysicsWorld::Impl::SortEvents() {
     // they are and an order of them sorted.
     eventOrder.resize(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) eventOrder[i] = static_cast<std::uint32_t>(i);
-    std::sort(eventOrder.begin(), eventOrder.end(), [this](std::uint32_t x, std::uint32_t y) {
-        return PairLess(events[x].pair, events[y].pair);
-    });
+    std::sort(eventOrder.begin(), eventOrder.end(),
+              [this](std::uint32_t x, std::uint32_t y) { return PairLess(events[x].pair, events[y].pair); });
 }
 
 void PhysicsWorld::Impl::Began(const Touching& t) {
@@ -229,7 +231,9 @@ void PhysicsWorld::Impl::Began(const Touching& t) {
 void PhysicsWorld::Impl::Stays(const Touching& t, const PairRecord& last) {
     // The colliders are the key's; the bodies they ride on are the last step's while the objects name
     // the same ones and every Ref still holds (a pooled copy's handles are renewed).
-    const auto holds = [](int index, const Ref<RigidBody>& body) { return index == -1 || (index >= 0 && body); };
+    const auto holds = [](int index, const Ref<RigidBody>& body) {
+        return index == -1 || (index >= 0 && body);
+    };
     const bool same = t.bodyIndexA == last.bodyIndexA && t.bodyIndexB == last.bodyIndexB &&
                       holds(t.bodyIndexA, last.bodyA) && holds(t.bodyIndexB, last.bodyB) && last.a && last.b;
     PairRecord r = same ? last : Record(t);
@@ -293,7 +297,8 @@ void PhysicsWorld::Impl::PairTable::Reset(std::size_t count) {
     }
 }
 
-PhysicsWorld::Impl::PairTable::Slot& PhysicsWorld::Impl::PairTable::Claim(std::uint64_t lo, std::uint64_t hi) {
+PhysicsWorld::Impl::PairTable::Slot& PhysicsWorld::Impl::PairTable::Claim(std::uint64_t lo,
+                                                                          std::uint64_t hi) {
     for (std::size_t k = SlotOf(lo, hi, mask);; k = (k + 1) & mask) {
         Slot& s = slots[k];
         if (s.generation != generation) {
@@ -325,7 +330,8 @@ void PhysicsWorld::Impl::DispatchEvents() {
         if (col) {
             Collision flipped = *col;
             flipped.relativeVelocity = -col->relativeVelocity;
-            for (int k = 0; k < col->contactCount; ++k) flipped.contacts[static_cast<std::size_t>(k)].normal *= -1.0f;
+            for (int k = 0; k < col->contactCount; ++k)
+                flipped.contacts[static_cast<std::size_t>(k)].normal *= -1.0f;
             Deliver(*b, a, e.pair.bodyB, e.pair.bodyA, e.kind, &flipped);
         } else {
             Deliver(*b, a, e.pair.bodyB, e.pair.bodyA, e.kind, nullptr);
@@ -334,7 +340,8 @@ void PhysicsWorld::Impl::DispatchEvents() {
 }
 
 bool PhysicsWorld::Impl::Deliver(Collider& self, Collider* other, const Ref<RigidBody>& selfBody,
-                                 const Ref<RigidBody>& otherBody, EventKind kind, const Collision* collision) {
+                                 const Ref<RigidBody>& otherBody, EventKind kind,
+                                 const Collision* collision) {
     std::uint8_t hook = kHookCollisionEnter;
     switch (kind) {
         case EventKind::Enter:

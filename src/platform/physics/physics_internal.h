@@ -48,24 +48,24 @@ inline Sim* SimOf(const btCollisionObject* o) {
 struct Sim {
     // What every step reads of each body first, together.
     SimKind kind = SimKind::Static;
-    bool activeAtStart = false;  // Body: awake when the step began
-    bool bulletKinematic = false;  // moved only by us: kinematic, or frozen on every axis
-    std::uint8_t frozenAxes = 0;   // Body: bit i set where Bullet's linear factor is 0 on axis i
+    bool activeAtStart = false;           // Body: awake when the step began
+    bool bulletKinematic = false;         // moved only by us: kinematic, or frozen on every axis
+    std::uint8_t frozenAxes = 0;          // Body: bit i set where Bullet's linear factor is 0 on axis i
     btCollisionObject* object = nullptr;  // a btRigidBody for Body
     btVector3 startVelocity{0, 0, 0};     // Body: its velocity when the step began
     BodyState* bodyState = nullptr;       // Body: its state, which holds this
     Transform* transform = nullptr;       // whose pose drives the object
     std::uint64_t syncedVersion = 0;      // transform version last pushed or written back
 
-    RigidBody* body = nullptr;            // Body: the component
-    Collider* collider = nullptr;         // Static, Trigger: the component
-    RigidBody* attachedBody = nullptr;    // Trigger: the body it rides on, or null
+    RigidBody* body = nullptr;          // Body: the component
+    Collider* collider = nullptr;       // Static, Trigger: the component
+    RigidBody* attachedBody = nullptr;  // Trigger: the body it rides on, or null
     int layer = 0;
     bool inWorld = false;
-    bool dynamic = false;          // a body that is not kinematic (frozen ones count)
+    bool dynamic = false;  // a body that is not kinematic (frozen ones count)
     bool frozenAll = false;
     bool compound = false;  // Body: the shape is a compound, contact indices name children
-    float spinLimit = 0;          // Body: its MaxAngularVelocity (0: none)
+    float spinLimit = 0;    // Body: its MaxAngularVelocity (0: none)
 };
 
 // Groups of the transforms physics watches (Transform::WatchPose): what a step's sync must look at.
@@ -236,8 +236,8 @@ struct PhysicsWorld::Impl {
     void DispatchExitsNow(Collider& gone);
     // Calls the hooks of `self`'s object and of its body's object; true when it called any (only then
     // may something have been destroyed). `other` is alive on entry, or null.
-    bool Deliver(Collider& self, Collider* other, const Ref<RigidBody>& selfBody, const Ref<RigidBody>& otherBody,
-                 EventKind kind, const Collision* collision);
+    bool Deliver(Collider& self, Collider* other, const Ref<RigidBody>& selfBody,
+                 const Ref<RigidBody>& otherBody, EventKind kind, const Collision* collision);
     Collider* ColliderOf(const physics_detail::Sim& s, int childIndex) const;
 
     btTransform ColliderWorldPose(Collider& c) const;
@@ -297,7 +297,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairRecord> previous, next;
     PairTable pairs;
     std::uint32_t stepStamp = 1;
-    bool previousIndexStale = true;  // `previous` changed outside a step: `pairs` is made again
+    bool previousIndexStale = true;           // `previous` changed outside a step: `pairs` is made again
     std::vector<std::uint32_t> previousSeen;  // a trigger pair of `previous` met again: this step's stamp
     std::size_t previousTriggers = 0, nextTriggers = 0;  // trigger pairs in `previous`, `next`
     std::vector<Touching> current;

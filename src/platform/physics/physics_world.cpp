@@ -65,7 +65,8 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
         }
         // Solid pairs matter only when one side is a moving body; kinematic and static shapes pass
         // through each other, as in the engines our designers know.
-        if (((a | b) & kStampDynamic) && static_cast<Dispatcher&>(d).impl.LayersCollide(a & kStampLayer, b & kStampLayer)) {
+        if (((a | b) & kStampDynamic) &&
+            static_cast<Dispatcher&>(d).impl.LayersCollide(a & kStampLayer, b & kStampLayer)) {
             btCollisionDispatcher::defaultNearCallback(pair, d, info);
             return;
         }
@@ -89,7 +90,8 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
         }
         btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
         btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
-        if (!pair.m_algorithm) pair.m_algorithm = d.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.m_algorithm)
+            pair.m_algorithm = d.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
         if (pair.m_algorithm) {
             btManifoldResult result(&w0, &w1);
             pair.m_algorithm->processCollision(&w0, &w1, info, &result);
