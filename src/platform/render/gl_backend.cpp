@@ -158,6 +158,8 @@ struct GlBackend::Impl {
     // variant rather than one each.
     GLuint canvasBlank = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
+    // The light look reads the shadow map through this one, unfiltered (mesh.frag.glsl).
+    GLuint nearestShadowSampler = 0;
     int shadowSize = 0;
     Target offscreen;
     Target scaled;  // a window's frame drawn smaller, then scaled up into it
@@ -177,6 +179,7 @@ struct GlBackend::Impl {
     GLuint MaterialTexture(int key);
     GLuint CanvasTextureFor(const CanvasTexture* tex, const FrameData& frame);
     void EnsureShadowMap(int size);
+    GLuint NearestShadowSampler();
     static void EnsureTarget(Target& t, int w, int h);
     static void FreeTarget(Target& t);
     void BindInstances(std::uint32_t first);
@@ -325,6 +328,7 @@ void GlBackend::Shutdown() {
     if (g.canvasBlank) glDeleteTextures(1, &g.canvasBlank);
     if (g.shadowMap) glDeleteTextures(1, &g.shadowMap);
     if (g.shadowFbo) glDeleteFramebuffers(1, &g.shadowFbo);
+    if (g.nearestShadowSampler) glDeleteSamplers(1, &g.nearestShadowSampler);
     Impl::FreeTarget(g.offscreen);
     Impl::FreeTarget(g.scaled);
     Abandon();
@@ -555,7 +559,10 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (++g.frame % 240 == 0) g.Sweep();
     // Programs linked for the frames so far are kept from the second frame on, never while the
     // first one waits.
-    if (g.frame > 1) SaveNewProgramBinaries();
+    if (g.frame > 1) {
+        SaveNewProgramBinaries();
+        ReleaseIdleShaderCompiler();
+    }
     const RenderQuality& quality = frame.quality;
     GLuint output = 0;
     if (offscreen) {
@@ -791,8 +798,9 @@ MeshProgram* GlBackend::Impl::LightProgram(const MeshBatch& b) {
     const int pattern = std::clamp(static_cast<int>(b.pattern), 0, kPatterns - 1);
     MeshProgram& p = lightPrograms[shading][pattern];
     if (!p.id) {
-        const std::string defines = "#define LIGHT_LOOK 1\n#define SHADING " + std::to_string(shading) +
-                                    "\n#define PATTERN " + std::to_string(pattern) + "\n";
+        std::string defines = "#define LIGHT_LOOK 1\n#define SHADING " + std::to_string(shading) +
+                              "\n#define PATTERN " + std::to_string(pattern) + "\n";
+        if (shading == static_cast<int>(Shading::Lit)) defines += "#define LIGHT_PER_VERTEX 1\n";
         if (!p.Link(header + defines, "Renderer")) {
             lightProgramsFailed = true;
             Log::Error("Renderer : a light look's program did not link; the full look is drawn");
@@ -832,6 +840,7 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
+    if (lightLook) glBindSampler(1, NearestShadowSampler());
 
     glEnable(GL_DEPTH_TEST);
     // Strictly nearer: of two surfaces at one depth (the board's overlapping panels) the second is
@@ -901,7 +910,20 @@ void GlBackend::Impl::DrawMeshes(const CameraPass& pass, const RenderQuality& qu
         }
         DrawBatch(b);
     }
+    if (lightLook) glBindSampler(1, 0);
     clock.Charge(&PassTimes::transparent);
+}
+
+GLuint GlBackend::Impl::NearestShadowSampler() {
+    if (nearestShadowSampler) return nearestShadowSampler;
+    glGenSamplers(1, &nearestShadowSampler);
+    glSamplerParameteri(nearestShadowSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearestShadowSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearestShadowSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearestShadowSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearestShadowSampler, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glSamplerParameteri(nearestShadowSampler, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    return nearestShadowSampler;
 }
 
 void GlBackend::Impl::DrawDynamic(const CameraPass& pass) {

@@ -15,8 +15,8 @@ struct RenderQuality {
     int shadowMapSize = 0;       // 0: RenderSettings::shadowMapSize
     bool lighterMeshes = false;  // meshes that have a lighter version (the marbles' sphere) draw it
     bool oneGlassPass = false;   // glass draws its near side only, not its inside walls first
-    // One filtered shadow tap a pixel rather than nine, no studio window in reflections, and matte
-    // surfaces without highlights.
+    // One unfiltered shadow tap a pixel rather than nine filtered, no studio window in reflections,
+    // and matte surfaces lit at their vertices, without highlights.
     bool lightLook = false;
     // A camera gradient with no opaque mesh in front of it (the splash) is drawn by the canvas
     // program in the canvas's state: a software GL compiles every program and state it meets, and a

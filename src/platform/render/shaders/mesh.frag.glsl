@@ -1,5 +1,11 @@
+#ifndef LIGHT_PER_VERTEX
 in vec3 vWorld;
 in vec3 vNormal;
+#else
+in vec3 vLight;  // ambient and every light but the first, which the shadow darkens
+in vec3 vSun;    // the first light's
+in vec3 vRim;    // rim light and emission
+#endif
 in vec2 vUv;
 flat in vec4 vColor;
 flat in vec4 vEmission;
@@ -10,7 +16,7 @@ layout(location = 0) out vec4 oColor;
 // SHADING, PATTERN and LIGHT_LOOK are set in the source of the programs a GL drawn by the CPU uses,
 // one program a shading and pattern: such a GL runs every branch of a shader for every pixel, so
 // what a look does not use must be compiled out, not skipped. Elsewhere they come from uniforms and
-// the instance.
+// the instance. LIGHT_PER_VERTEX, set with them for matte surfaces, has the vertices light them.
 #ifndef SHADING
 uniform int uShading;
 #define SHADING uShading
@@ -41,7 +47,8 @@ float ShadowFactor() {
     if (uHasShadow == 0 || vEmission.a < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    // One linear-filtered tap already blends four texels: enough where every tap costs CPU time.
+    // One tap, which the light look samples nearest (a sampler of its own, gl_backend.cpp): a
+    // filtered one costs a CPU four, and the light look's shadows are too faint to show the steps.
     if (LIGHT_LOOK == 1) return mix(1.0 - uShadowStrength, 1.0, texture(uShadowMap, vec3(p.xy, p.z - 0.002)));
     float sum = 0.0;
     for (int x = -1; x <= 1; ++x)
@@ -92,6 +99,11 @@ void main() {
     } else if (float(PATTERN) > 0.5) {
         base.rgb = mix(base.rgb, vec3(1.0), DotsMark(vLocal) * 0.92);
     }
+#ifdef LIGHT_PER_VERTEX
+    // Only the shadow varies faster than the vertices (see mesh.vert.glsl).
+    oColor = vec4(base.rgb * (vLight + vSun * ShadowFactor()) + vRim, base.a);
+    return;
+#else
     if (SHADING == 3) {
         oColor = vec4(base.rgb + vEmission.rgb, base.a);
         return;
@@ -139,4 +151,5 @@ void main() {
         alpha = clamp(base.a * 0.4 + fresnel * 0.7 + dot(specular, vec3(0.3)), 0.0, 1.0);
     }
     oColor = vec4(color + vEmission.rgb, alpha);
+#endif
 }
