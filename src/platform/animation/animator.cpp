@@ -305,7 +305,8 @@ void AnimatorSystem::AddAnimator(Animator& animator) {
     std::vector<Animator*>& list = _passing ? _joining : _animators;
     // Usually the newest; an object authored inactive creates its animators on first activation.
     auto at = list.end();
-    while (at != list.begin() && (*(at - 1) == nullptr || (*(at - 1))->CreationIndex() > animator.CreationIndex()))
+    while (at != list.begin() &&
+           (*(at - 1) == nullptr || (*(at - 1))->CreationIndex() > animator.CreationIndex()))
         --at;
     list.insert(at, &animator);
 }

@@ -152,7 +152,8 @@ void AnimatorController::Build() {
         const AnimationClip& clip = States[i].Clip;
         bool still = clip.Tracks.empty() && clip.Events.empty();
         for (const Transition& t : _transitions) {
-            const bool leaves = t.from == static_cast<int>(i) || (t.from == -1 && t.to != static_cast<int>(i));
+            const bool leaves =
+                t.from == static_cast<int>(i) || (t.from == -1 && t.to != static_cast<int>(i));
             if (leaves && t.hasExitTime) still = false;
         }
         _still[i] = still;

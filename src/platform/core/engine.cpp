@@ -333,7 +333,8 @@ bool Usable(const Component* c) {
 void* Engine::FirstMatching(const std::type_info& query, bool (*matches)(Component*),
                             void* (*cast)(Component*)) const {
     // Roles and singletons are asked for on every physics step, by several components each.
-    if (auto it = _queryCache.find(&query); it != _queryCache.end() && it->second.firstVersion == _queryVersion)
+    if (auto it = _queryCache.find(&query);
+        it != _queryCache.end() && it->second.firstVersion == _queryVersion)
         return it->second.first;
     QueryCache& cache = MatchingBuckets(query, matches);
     // Each bucket is in creation order: its first usable member is its earliest.
@@ -378,7 +379,8 @@ void Engine::VisitMatching(const std::type_info& query, bool (*matches)(Componen
     const std::uint64_t freed = _freedCount;
     for (std::size_t i = 0; i < _querySnapshots[depth].size(); ++i) {
         const Snapshot& s = _querySnapshots[depth][i];
-        Component* c = freed == _freedCount ? s.component : static_cast<Component*>(HandleTable::Resolve(s.handle));
+        Component* c =
+            freed == _freedCount ? s.component : static_cast<Component*>(HandleTable::Resolve(s.handle));
         if (Usable(c)) fn(context, c);
     }
 }

@@ -177,7 +177,8 @@ TEST_F(AnimatorTest, PlayByNameAndUnknownNames) {
 // trigger "kick" from any state; go (0.5 s, moves the object).
 std::shared_ptr<AnimatorController> WaitingController() {
     auto c = std::make_shared<AnimatorController>();
-    c->Parameters = {{"ready", AnimatorParameterType::Bool, false}, {"kick", AnimatorParameterType::Trigger, false}};
+    c->Parameters = {{"ready", AnimatorParameterType::Bool, false},
+                     {"kick", AnimatorParameterType::Trigger, false}};
     AnimatorState wait{"wait", {}, 1};
     wait.Clip.Length = 1;
     AnimatorState go{"go", {}, 1};
@@ -212,22 +213,24 @@ TEST_P(RestingAnimatorTest, WakesTheFrameSomethingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, RestingAnimatorTest,
-    ::testing::Values(
-        WakeCase{"bool", [](Animator& a) { a.SetBool("ready", true); }, "go"},
-        WakeCase{"trigger", [](Animator& a) { a.SetTrigger("kick"); }, "go"},
-        WakeCase{"trigger reset", [](Animator& a) {
-                     a.SetTrigger("kick");
-                     a.ResetTrigger("kick");
-                 }, "wait"},
-        WakeCase{"play", [](Animator& a) { a.Play("go"); }, "go"},
-        WakeCase{"controller edited and built again",
-                 [](Animator& a) {
-                     AnimatorController& c = *a.Controller;
-                     c.Transitions.push_back({"wait", "go", {}, true, 0.25f});
-                     c.Build();
-                 },
-                 "go"},
-        WakeCase{"controller replaced", [](Animator& a) { a.Controller = ButtonController(); }, "idle"}),
+    ::testing::Values(WakeCase{"bool", [](Animator& a) { a.SetBool("ready", true); }, "go"},
+                      WakeCase{"trigger", [](Animator& a) { a.SetTrigger("kick"); }, "go"},
+                      WakeCase{"trigger reset",
+                               [](Animator& a) {
+                                   a.SetTrigger("kick");
+                                   a.ResetTrigger("kick");
+                               },
+                               "wait"},
+                      WakeCase{"play", [](Animator& a) { a.Play("go"); }, "go"},
+                      WakeCase{"controller edited and built again",
+                               [](Animator& a) {
+                                   AnimatorController& c = *a.Controller;
+                                   c.Transitions.push_back({"wait", "go", {}, true, 0.25f});
+                                   c.Build();
+                               },
+                               "go"},
+                      WakeCase{"controller replaced", [](Animator& a) { a.Controller = ButtonController(); },
+                               "idle"}),
     [](const auto& info) {
         std::string name = info.param.change;
         std::replace(name.begin(), name.end(), ' ', '_');

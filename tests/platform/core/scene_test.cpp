@@ -90,7 +90,8 @@ TEST_P(FirstMatchTest, FindAnyFollowsEveryChangeAtOnce) {
     SceneObject& parent = engine->CreateObject("P");
     std::vector<SceneObject*> objs;
     for (int i = 0; i < 3; ++i) {
-        SceneObject& o = engine->CreateObject("M" + std::to_string(i), i == 1 ? &parent.GetTransform() : nullptr);
+        SceneObject& o =
+            engine->CreateObject("M" + std::to_string(i), i == 1 ? &parent.GetTransform() : nullptr);
         (i == 1 ? o.AddComponent<SpecialMarked>() : o.AddComponent<Marked>()).id = i;
         objs.push_back(&o);
     }
@@ -114,7 +115,9 @@ TEST_P(FirstMatchTest, FindAnyFollowsEveryChangeAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, FirstMatchTest,
     ::testing::Values(
-        FirstMatchCase{"deactivated", [](Engine&, std::vector<SceneObject*>& o, SceneObject&) { o[0]->SetActive(false); }, 1},
+        FirstMatchCase{"deactivated",
+                       [](Engine&, std::vector<SceneObject*>& o, SceneObject&) { o[0]->SetActive(false); },
+                       1},
         FirstMatchCase{"deactivated then back",
                        [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) {
                            o[0]->SetActive(false);
@@ -129,9 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                            p.SetActive(false);
                        },
                        2},
-        FirstMatchCase{"marked for destruction", [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) { e.Destroy(*o[0]); }, 1},
+        FirstMatchCase{"marked for destruction",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) { e.Destroy(*o[0]); }, 1},
         FirstMatchCase{"component destroyed at once",
-                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) { e.DestroyImmediate(*o[0]->GetComponent<Marked>()); },
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) {
+                           e.DestroyImmediate(*o[0]->GetComponent<Marked>());
+                       },
                        1},
         FirstMatchCase{"all gone, then a new one",
                        [](Engine& e, std::vector<SceneObject*>& o, SceneObject& p) {
@@ -140,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                            p.AddComponent<SpecialMarked>().id = 7;
                        },
                        7},
-        FirstMatchCase{"all gone", [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) { for (SceneObject* x : o) e.DestroyImmediate(*x); },
+        FirstMatchCase{"all gone",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) {
+                           for (SceneObject* x : o) e.DestroyImmediate(*x);
+                       },
                        -1}),
     [](const auto& info) {
         std::string name = info.param.change;
