@@ -13,6 +13,9 @@
 // warm (the same folder again: what every later start finds). The warm figures carry the plain
 // names, the cold ones a `cold_` prefix.
 //
+// A second yardstick, the trivial program with --draw (one shaded triangle a frame), gives the
+// `drawing_` figures: what a first frame that shows anything but a clear costs under this driver.
+//
 //   startup_bench [--seconds S] [--game PATH] [--trivial PATH] [--cache both|cold|warm]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,11 +134,12 @@ std::optional<std::filesystem::path> FreshFolder(const char* what) {
 }
 
 struct Pair {
-    std::optional<Report> trivial, game;
+    std::optional<Report> trivial, drawing, game;
 };
 
 void PrintPair(const std::string& prefix, const Pair& pair) {
     const Report& base = *pair.trivial;
+    const Report& drawing = *pair.drawing;
     const Report& mine = *pair.game;
     const auto name = [&](const char* n) { return prefix + n; };
     const double baseMs = static_cast<double>(base.firstFrameNs) / 1e6;
@@ -156,6 +160,12 @@ void PrintPair(const std::string& prefix, const Pair& pair) {
     print("game_played_rss_mb", mine.runEnd.at("vmrss_kb"));
     print("game_over_trivial_hwm_mb", mine.runEnd.at("vmhwm_kb") - base.runEnd.at("vmhwm_kb"));
     print("game_over_trivial_rss_mb", mine.runEnd.at("vmrss_kb") - base.runEnd.at("vmrss_kb"));
+    const double drawingMs = static_cast<double>(drawing.firstFrameNs) / 1e6;
+    std::printf("%s=%.1f\n", name("drawing_first_frame_ms").c_str(), drawingMs);
+    std::printf("%s=%.3f\n", name("first_frame_ratio_to_drawing").c_str(), gameMs / drawingMs);
+    print("drawing_first_frame_hwm_mb", drawing.firstFrame.at("vmhwm_kb"));
+    print("drawing_end_hwm_mb", drawing.runEnd.at("vmhwm_kb"));
+    print("game_over_drawing_hwm_mb", mine.runEnd.at("vmhwm_kb") - drawing.runEnd.at("vmhwm_kb"));
 }
 
 }  // namespace
@@ -190,8 +200,9 @@ int main(int argc, char** argv) {
         common.push_back(std::string("SDL_VIDEODRIVER=") + driver);
 
     const auto trivialCache = FreshFolder("trivial_cache");
+    const auto drawingCache = FreshFolder("drawing_cache");
     const auto gameCache = FreshFolder("game_cache");
-    if (!trivialCache || !gameCache) return 1;
+    if (!trivialCache || !drawingCache || !gameCache) return 1;
     const auto envFor = [&](const std::filesystem::path& shaderCache) {
         std::vector<std::string> overrides = common;
         overrides.push_back("XDG_CACHE_HOME=" + shaderCache.string());
@@ -209,20 +220,26 @@ int main(int argc, char** argv) {
         return report;
     };
     const auto runTrivial = [&] { return Run({trivial, "--seconds", seconds}, envFor(*trivialCache)); };
+    const auto runDrawing = [&] {
+        return Run({trivial, "--seconds", seconds, "--draw"}, envFor(*drawingCache));
+    };
 
     // The cold pair fills each program's cache for the warm pair; a warm-only run fills it first,
     // untimed.
     Pair cold, warm;
     cold.trivial = runTrivial();
+    cold.drawing = runDrawing();
     cold.game = runGame();
-    bool ok = cold.trivial && cold.game;
+    bool ok = cold.trivial && cold.drawing && cold.game;
     if (ok && cache != "cold") {
         warm.trivial = runTrivial();
+        warm.drawing = runDrawing();
         warm.game = runGame();
-        ok = warm.trivial && warm.game;
+        ok = warm.trivial && warm.drawing && warm.game;
     }
     std::error_code ec;
     std::filesystem::remove_all(*trivialCache, ec);
+    std::filesystem::remove_all(*drawingCache, ec);
     std::filesystem::remove_all(*gameCache, ec);
     if (!ok) return 1;
 

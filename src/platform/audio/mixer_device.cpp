@@ -97,6 +97,30 @@ int ToMixVolume(float volume) {
     return std::clamp(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
 }
 
+constexpr int kRate = 44100;
+constexpr int kFrames = 1024;
+
+// False when the system lists no output device and none opens: the mixer's library and the
+// codec libraries it brings (3 MB resident) are then never loaded for a game that cannot be heard.
+// A system that lists devices, or cannot say, is left to the mixer as before: this costs a second
+// opening of the device only where the list is empty and a device opens all the same.
+bool SomeOutputDevice() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    if (SDL_GetNumAudioDevices(0) != 0) return true;
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kFrames;
+    const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (probe == 0) return false;
+    SDL_CloseAudioDevice(probe);
+    return true;
+#endif
+}
+
 }  // namespace
 
 void MixerDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
@@ -104,12 +128,20 @@ void MixerDevice::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
 }
 
 std::unique_ptr<MixerDevice> MixerDevice::Open(const std::filesystem::path& soundFolder) {
-    if (!Mixer()) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Info(std::string("Audio : no sound device (") + SDL_GetError() + "); playing silently");
         return nullptr;
     }
-    if (Mixer()->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (!SomeOutputDevice()) {
+        Log::Info(std::string("Audio : no sound device (") + SDL_GetError() + "); playing silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    if (!Mixer()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    if (Mixer()->OpenAudio(kRate, AUDIO_S16SYS, 2, kFrames) != 0) {
         Log::Info(std::string("Audio : no sound device (") + Mix_GetError() + "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

@@ -51,7 +51,8 @@ struct Pending {
 struct ProgramCache {
     std::filesystem::path folder;
     std::vector<Pending> pending;
-    int supported = -1;  // unknown until a context is asked
+    int supported = -1;     // unknown until a context is asked
+    bool compiled = false;  // the driver's compiler ran since it was last let go
 };
 
 ProgramCache& Cache() {
@@ -160,6 +161,7 @@ GLuint LinkShaderProgram(const std::string& header, const char* vertexSource, co
         sourceBytes = header.size() * 2 + std::strlen(vertexSource) + std::strlen(fragmentSource);
         if (GLuint kept = LoadKept(key, sourceBytes, owner)) return kept;
     }
+    Cache().compiled = true;
     GLuint v = Compile(GL_VERTEX_SHADER, header + vertexSource, owner);
     GLuint f = Compile(GL_FRAGMENT_SHADER, header + fragmentSource, owner);
     if (!v || !f) {
@@ -174,6 +176,10 @@ GLuint LinkShaderProgram(const std::string& header, const char* vertexSource, co
     if (caching) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
 #endif
     glLinkProgram(p);
+    // An attached shader outlives glDeleteShader, with its compiled form (about 0.2 MB a program
+    // on a software GL); a linked program no longer needs it.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
@@ -236,6 +242,18 @@ int SaveNewProgramBinaries() {
                      " program binaries could not be kept in " + c.folder.string());
     c.pending.clear();
     return saved;
+}
+
+void ReleaseIdleShaderCompiler() {
+    ProgramCache& c = Cache();
+    if (!c.compiled) return;
+    c.compiled = false;
+#ifndef __EMSCRIPTEN__
+    // Core in GL ES and in GL from 4.1; a GL 3.3 driver without the extension has no such entry point.
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() >= 41 ||
+        epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+        glReleaseShaderCompiler();
+#endif
 }
 
 std::filesystem::path DefaultCacheFolder(const std::string& name) {

@@ -25,6 +25,10 @@ const std::filesystem::path& ProgramCacheFolder();
 // Writes the binaries of the programs linked since the last call (a renderer calls it between
 // frames, after the first: files are not written while the first frame waits). Returns how many.
 int SaveNewProgramBinaries();
+// Lets the driver free its shader compiler if it ran since the last call (a renderer calls it
+// between frames): mesa's holds its built-in functions, about 6.5 MB, until told, and making them
+// again costs the next compile a few ms, once a frame that compiles.
+void ReleaseIdleShaderCompiler();
 // Where the windowed game keeps its cache: $XDG_CACHE_HOME/<name>, else ~/.cache/<name>; empty
 // when neither is set.
 std::filesystem::path DefaultCacheFolder(const std::string& name);

@@ -562,7 +562,10 @@ int GlBackend::Draw(const FrameData& frame, const RenderSettings& settings, bool
     if (++g.frame % 240 == 0) g.Sweep();
     // Programs linked for the frames so far are kept from the second frame on, never while the
     // first one waits.
-    if (g.frame > 1) SaveNewProgramBinaries();
+    if (g.frame > 1) {
+        SaveNewProgramBinaries();
+        ReleaseIdleShaderCompiler();
+    }
     const RenderQuality& quality = frame.quality;
     GLuint output = 0;
     if (offscreen) {

@@ -9,6 +9,14 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/core/asset_database.h"
 #include "platform/core/log.h"
@@ -45,6 +53,63 @@ std::optional<std::vector<unsigned char>> ReadFile(const std::filesystem::path& 
     return bytes;
 }
 
+// A font file as stb_truetype reads it. Mapped where the system can: kerning and packing read a
+// few of its tables and outlines, so only those pages are ever in memory (the kernel gives them back
+// under pressure), where a copy on the heap holds the whole file (two faces: 1.4 MB) for the run.
+class FontFile {
+  public:
+    FontFile() = default;
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    ~FontFile() {
+#ifndef __EMSCRIPTEN__
+        if (_map) munmap(_map, _size);
+#endif
+    }
+
+    static std::unique_ptr<FontFile> Open(const std::filesystem::path& path) {
+        auto file = std::make_unique<FontFile>();
+#ifndef __EMSCRIPTEN__
+        if (file->Map(path)) return file;
+#endif
+        auto bytes = ReadFile(path);
+        if (!bytes) return nullptr;
+        file->_bytes = std::move(*bytes);
+        file->_size = file->_bytes.size();
+        return file;
+    }
+
+    const unsigned char* Data() const {
+        return _map ? static_cast<const unsigned char*>(_map) : _bytes.data();
+    }
+    std::size_t Size() const {
+        return _size;
+    }
+
+  private:
+#ifndef __EMSCRIPTEN__
+    bool Map(const std::filesystem::path& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        void* map = MAP_FAILED;
+        if (fstat(fd, &st) == 0 && st.st_size > 0)
+            map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        close(fd);
+        if (map == MAP_FAILED) return false;
+        // Lookups jump about the file: reading ahead around each one would bring in pages never used.
+        madvise(map, static_cast<std::size_t>(st.st_size), MADV_RANDOM);
+        _map = map;
+        _size = static_cast<std::size_t>(st.st_size);
+        return true;
+    }
+#endif
+
+    void* _map = nullptr;
+    std::size_t _size = 0;
+    std::vector<unsigned char> _bytes;
+};
+
 struct Packed {
     std::vector<unsigned char> pixels;  // kAtlasSize x kAtlasSize
     std::vector<std::vector<stbtt_packedchar>> chars;
@@ -54,7 +119,7 @@ struct Packed {
 
 // Deterministic: packing the same file again gives the same pixels, so the atlas's pixels need not
 // be kept once uploaded.
-std::optional<Packed> Pack(const std::vector<unsigned char>& ttf) {
+std::optional<Packed> Pack(const unsigned char* ttf) {
     Packed out;
     out.pixels.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
     std::vector<stbtt_pack_range> ranges;
@@ -69,8 +134,7 @@ std::optional<Packed> Pack(const std::vector<unsigned char>& ttf) {
     }
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, out.pixels.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr)) return std::nullopt;
-    out.complete =
-        stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size())) != 0;
+    out.complete = stbtt_PackFontRanges(&pc, ttf, 0, ranges.data(), static_cast<int>(ranges.size())) != 0;
     stbtt_PackEnd(&pc);
     for (const auto& range : out.chars)
         for (const stbtt_packedchar& c : range) out.rows = std::max(out.rows, static_cast<int>(c.y1));
@@ -85,6 +149,7 @@ int AtlasRows(int used) {
 }  // namespace
 
 struct Font::Face {
+    std::unique_ptr<FontFile> file;
     stbtt_fontinfo info;
 };
 
@@ -130,10 +195,12 @@ Font::Loaded Font::Load(const std::string& name) {
     }
     if (!path) {
         out.messages.emplace_back(LogLevel::Error, "Font : unknown font \"" + name + "\"");
-    } else if (auto bytes = ReadFile(*path); !bytes) {
+    } else if (auto file = FontFile::Open(*path); !file) {
         out.messages.emplace_back(LogLevel::Error, "Font : cannot read \"" + path->string() + "\"");
     } else {
-        out.font = Build(name, std::move(*bytes), out.messages);
+        auto face = std::make_unique<Face>();
+        face->file = std::move(file);
+        out.font = Build(name, std::move(face), out.messages);
     }
     return out;
 }
@@ -185,14 +252,15 @@ void Font::Prefetch(std::string_view name) {
 #endif
 }
 
-std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned char> ttf,
+std::shared_ptr<const Font> Font::Build(std::string name, std::unique_ptr<Face> face,
                                         std::vector<std::pair<LogLevel, std::string>>& messages) {
     std::shared_ptr<Font> f(new Font());
     f->_name = std::move(name);
-    f->_ttf = std::move(ttf);
-    f->_face = std::make_unique<Face>();
-    const int offset = stbtt_GetFontOffsetForIndex(f->_ttf.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&f->_face->info, f->_ttf.data(), offset)) {
+    f->_face = std::move(face);
+    const unsigned char* ttf = f->_face->file->Data();
+    // stb_truetype trusts the tables' offsets; a file too short for its own directory is refused.
+    const int offset = f->_face->file->Size() >= 12 ? stbtt_GetFontOffsetForIndex(ttf, 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&f->_face->info, ttf, offset)) {
         messages.emplace_back(LogLevel::Error, "Font : \"" + f->_name + "\" is not a TrueType font");
         return nullptr;
     }
@@ -204,7 +272,7 @@ std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned c
     f->_descent = static_cast<float>(descent) * f->_scale;
     f->_lineGap = static_cast<float>(lineGap) * f->_scale;
 
-    std::optional<Packed> packed = Pack(f->_ttf);
+    std::optional<Packed> packed = Pack(ttf);
     if (!packed) {
         messages.emplace_back(LogLevel::Error, "Font : cannot pack \"" + f->_name + "\"");
         return nullptr;
@@ -218,13 +286,18 @@ std::shared_ptr<const Font> Font::Build(std::string name, std::vector<unsigned c
     atlas->height = rows;
     atlas->channels = 1;
     // The renderer rasterises the glyphs again for each upload (once, while the text stays on show)
-    // rather than the atlas holding its pixels for good. The font outlives its atlas (fonts are kept
-    // for the run), and its file stays in memory for the kerning.
-    const std::vector<unsigned char>* file = &f->_ttf;
-    atlas->decode = [file, rows] {
-        std::optional<Packed> again = Pack(*file);
+    // rather than the atlas holding its pixels for good. The first upload takes the pixels packed
+    // here (the first frame draws text: packing again there would cost it a few ms). The font
+    // outlives its atlas (fonts are kept for the run), and its file stays open for the kerning.
+    const std::size_t atlasBytes = static_cast<std::size_t>(kAtlasSize) * static_cast<std::size_t>(rows);
+    packed->pixels.resize(atlasBytes);
+    packed->pixels.shrink_to_fit();
+    auto first = std::make_shared<std::vector<std::uint8_t>>(std::move(packed->pixels));
+    atlas->decode = [ttf, atlasBytes, first] {
+        if (!first->empty()) return std::exchange(*first, {});
+        std::optional<Packed> again = Pack(ttf);
         if (!again) return std::vector<std::uint8_t>{};
-        again->pixels.resize(static_cast<std::size_t>(kAtlasSize) * static_cast<std::size_t>(rows));
+        again->pixels.resize(atlasBytes);
         return std::move(again->pixels);
     };
     const std::vector<std::vector<stbtt_packedchar>>& chars = packed->chars;

@@ -55,13 +55,12 @@ class Font {
     Font() = default;
     // What Get finds for `name`, with the lines to log (the thread that asks logs them).
     static Loaded Load(const std::string& name);
-    static std::shared_ptr<const Font> Build(std::string name, std::vector<unsigned char> ttf,
+    struct Face;
+    static std::shared_ptr<const Font> Build(std::string name, std::unique_ptr<Face> face,
                                              std::vector<std::pair<LogLevel, std::string>>& messages);
 
     std::string _name;
-    std::vector<unsigned char> _ttf;
-    struct Face;
-    std::unique_ptr<Face> _face;
+    std::unique_ptr<Face> _face;  // the file and stb_truetype's view of it
     float _ascent = 0, _descent = 0, _lineGap = 0;
     float _scale = 0;  // stb units to size-1 units
     std::unordered_map<char32_t, Glyph> _glyphs;

@@ -310,6 +310,25 @@ TEST_F(RenderSmokeTest, AKeptProgramLoadsFromItsFileAndADamagedOneIsLinkedAgain)
     SetProgramCacheFolder({});
 }
 
+// Letting the driver's compiler go between frames must not cost a later compile its built-ins.
+TEST_F(RenderSmokeTest, AProgramCompiledAfterTheCompilerWasLetGoLinks) {
+    const std::string header = "#version 330 core\n";
+    const char* vs = "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    const char* tinted = "out vec4 c; uniform vec4 uTint; void main() { c = clamp(uTint, 0.0, 1.0); }\n";
+    const char* mixed = "out vec4 c; uniform vec4 uA; void main() { c = mix(uA, vec4(1.0), 0.5); }\n";
+    const GLuint first = LinkShaderProgram(header, vs, tinted, "Test");
+    ASSERT_NE(first, 0u);
+    ReleaseIdleShaderCompiler();
+    ReleaseIdleShaderCompiler();  // nothing compiled since: nothing to do
+    const GLuint second = LinkShaderProgram(header, vs, mixed, "Test");
+    ASSERT_NE(second, 0u);
+    EXPECT_GE(glGetUniformLocation(second, "uA"), 0);
+    EXPECT_GE(glGetUniformLocation(first, "uTint"), 0) << "the first program kept its uniforms";
+    for (const GLuint p : {first, second}) glDeleteProgram(p);
+    Step();
+    EXPECT_TRUE(renderer->RenderFrameToImage(90, 195)) << "frames draw on";
+}
+
 TEST_F(RenderSmokeTest, DevelopmentOverlaysDrawOverTheFrame) {
     BuildFlavour::SetDevelopment(true);
     DevGui::SetFrameTimeVisible(false);
