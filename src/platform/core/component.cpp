@@ -7,9 +7,6 @@ namespace mw {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const {
-    return _owner->GetTransform();
-}
 Engine& Component::GetEngine() const {
     return _owner->GetEngine();
 }

@@ -104,7 +104,8 @@ class Component : public Object {
     virtual const char* TypeName() const { return kTypeName; }
 
     SceneObject& Owner() const { return *_owner; }
-    Transform& GetTransform() const;
+    // The owner's transform, kept by the component: game code and physics reach it every step.
+    Transform& GetTransform() const { return *_transform; }
     Engine& GetEngine() const;
 
     bool Enabled() const { return _enabled; }
@@ -184,6 +185,7 @@ class Component : public Object {
     friend class SceneObject;
     friend class Engine;
     SceneObject* _owner = nullptr;
+    Transform* _transform = nullptr;  // the owner's, from the moment it is attached
     std::uint8_t _kinds = 0;
     std::uint64_t _creationIndex = 0;
     bool _enabled = true;
