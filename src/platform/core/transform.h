@@ -140,17 +140,18 @@ class Transform : public Component {
     void NoteLayoutChange() const;
     void NoteWatchedPoseChange() const;
 
-    glm::vec3 _localPosition{0};
-    mutable glm::quat _localRotation{1, 0, 0, 0};
-    mutable const DeferredRotation* _deferred = nullptr;
-    glm::vec3 _localScale{1};
-    Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
-    mutable glm::mat4 _localToWorld{1};
-    mutable bool _worldDirty = true;
+    // What physics reads and writes of every moving body each step first, together.
     std::uint64_t _worldVersion = 1;
+    glm::vec3 _localPosition{0};
+    mutable bool _worldDirty = true;
     bool _layoutWatched = false;
     std::uint8_t _poseWatch = 0;  // bit g: watched in group g
+    mutable const DeferredRotation* _deferred = nullptr;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    mutable glm::quat _localRotation{1, 0, 0, 0};
+    glm::vec3 _localScale{1};
+    mutable glm::mat4 _localToWorld{1};
 };
 
 }  // namespace mw

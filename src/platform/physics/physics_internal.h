@@ -113,15 +113,16 @@ struct WrittenRotation final : DeferredRotation {
     }
 };
 
-// The write-back's fields first, beside the Sim.
-struct BodyState {
+// The write-back's fields first, beside the Sim, on a cache line's start: the write-back reads the Sim's
+// first line, then these.
+struct alignas(64) BodyState {
     Sim sim;
-    WrittenRotation written;
-    glm::vec3 com{0};                 // centre of mass in the object's frame
     btVector3 frozenOrigin{0, 0, 0};  // held coordinates of frozen position axes
+    glm::vec3 com{0};                 // centre of mass in the object's frame
     // Some child collider sits on a transform of its own (below the body's), whose version the
     // write-back must note; those on the body's own transform change with it.
     bool childrenElsewhere = false;
+    WrittenRotation written;
     std::unique_ptr<btRigidBody> rigid;
     // The Bullet body of a body out of the world, made again in place when it rejoins: pooled marbles
     // leave and rejoin at every launch.
