@@ -5,10 +5,7 @@
 namespace mw {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = HandleTable::Slot;
 
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 is "none"
@@ -16,7 +13,8 @@ struct Table {
 };
 
 Table& GetTable() {
-    static Table table;
+    // Never freed, like the view of it that Resolve reads.
+    static Table& table = *new Table;  // NOLINT(cppcoreguidelines-owning-memory): lives to the process's end
     return table;
 }
 
@@ -33,6 +31,8 @@ Handle HandleTable::Issue(Object* object) {
         t.slots.push_back({});
     }
     t.slots[index].object = object;
+    s_slots = t.slots.data();
+    s_count = static_cast<std::uint32_t>(t.slots.size());
     return {index, t.slots[index].generation};
 }
 
@@ -44,13 +44,6 @@ void HandleTable::Release(Handle handle) {
     s.object = nullptr;
     ++s.generation;
     t.free.push_back(handle.index);
-}
-
-Object* HandleTable::Resolve(Handle handle) {
-    Table& t = GetTable();
-    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[handle.index];
-    return s.generation == handle.generation ? s.object : nullptr;
 }
 
 Object::Object() : _handle(HandleTable::Issue(this)) {}
