@@ -20,8 +20,8 @@ class HandleTable {
   public:
     static Handle Issue(Object* object);
     static void Release(Handle handle);
-    // The live object behind `handle`, or nullptr when it was released or never existed. In line:
-    // every Ref access resolves, many times a physics step.
+    // The live object behind `handle`, or nullptr when it was released or never existed. Inline: every
+    // Ref resolves through it, physics events several times a pair a step.
     static Object* Resolve(Handle handle) {
         if (handle.index == 0 || handle.index >= s_count) return nullptr;
         const Slot& s = s_slots[handle.index];
@@ -34,8 +34,9 @@ class HandleTable {
     };
 
   private:
-    // The table's slots as Issue last left them. Plain values, set up before any dynamic
-    // initialisation and never torn down: objects held by statics may be released at exit.
+    // The table's slots as Issue last left them (it moves them when it grows). Plain values, set up
+    // before any dynamic initialisation and never torn down: objects held by statics may be
+    // released at exit.
     static inline const Slot* s_slots = nullptr;
     static inline std::uint32_t s_count = 0;
 };

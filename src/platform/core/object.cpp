@@ -29,10 +29,10 @@ Handle HandleTable::Issue(Object* object) {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
+        s_slots = t.slots.data();
+        s_count = static_cast<std::uint32_t>(t.slots.size());
     }
     t.slots[index].object = object;
-    s_slots = t.slots.data();
-    s_count = static_cast<std::uint32_t>(t.slots.size());
     return {index, t.slots[index].generation};
 }
 

@@ -138,8 +138,10 @@ struct GlBackend::Impl {
     AssetDatabase* assets = nullptr;
     std::string header;
     MeshProgram meshProgram;
-    // The light look's programs, one a shading and pattern, each made the first time it is drawn.
-    MeshProgram lightPrograms[kShadings][kPatterns];
+    // The light look's programs, one a shading, pattern and whether the material has a picture, each
+    // made the first time it is drawn.
+    // [shading][pattern][textured]
+    MeshProgram lightPrograms[kShadings][kPatterns][2];
     bool lightProgramsFailed = false;
     // The full look's, the shadow map's and the trails' programs are made the first time they draw:
     // linking the full look costs a software GL tens of milliseconds the first frame (a splash,
@@ -302,7 +304,8 @@ void GlBackend::Shutdown() {
     };
     g.meshProgram.Delete();
     for (auto& row : g.lightPrograms)
-        for (MeshProgram& p : row) p.Delete();
+        for (auto& variants : row)
+            for (MeshProgram& p : variants) p.Delete();
     delProgram(g.depthProgram);
     delProgram(g.backgroundProgram);
     delProgram(g.dynamicProgram);
@@ -796,11 +799,14 @@ MeshProgram* GlBackend::Impl::LightProgram(const MeshBatch& b) {
     if (lightProgramsFailed) return nullptr;
     const int shading = std::clamp(static_cast<int>(b.shading), 0, kShadings - 1);
     const int pattern = std::clamp(static_cast<int>(b.pattern), 0, kPatterns - 1);
-    MeshProgram& p = lightPrograms[shading][pattern];
+    const int textured = b.texture > 0 ? 1 : 0;
+    MeshProgram& p = lightPrograms[shading][pattern][textured];
     if (!p.id) {
         std::string defines = "#define LIGHT_LOOK 1\n#define SHADING " + std::to_string(shading) +
                               "\n#define PATTERN " + std::to_string(pattern) + "\n";
-        if (shading == static_cast<int>(Shading::Lit)) defines += "#define LIGHT_PER_VERTEX 1\n";
+        defines += "#define TEXTURED " + std::to_string(textured) + "\n";
+        if (shading == static_cast<int>(Shading::Lit) || shading == static_cast<int>(Shading::Glass))
+            defines += "#define LIGHT_PER_VERTEX 1\n";
         if (!p.Link(header + defines, "Renderer")) {
             lightProgramsFailed = true;
             Log::Error("Renderer : a light look's program did not link; the full look is drawn");

@@ -4,7 +4,10 @@ in vec3 vNormal;
 #else
 in vec3 vLight;  // ambient and every light but the first, which the shadow darkens
 in vec3 vSun;    // the first light's
-in vec3 vRim;    // rim light and emission
+in vec3 vRim;    // rim light, reflections, highlights and emission
+#if SHADING == 2
+in float vAlpha;  // glass: what its edge and highlights add to its own alpha
+#endif
 #endif
 in vec2 vUv;
 flat in vec4 vColor;
@@ -16,7 +19,11 @@ layout(location = 0) out vec4 oColor;
 // SHADING, PATTERN and LIGHT_LOOK are set in the source of the programs a GL drawn by the CPU uses,
 // one program a shading and pattern: such a GL runs every branch of a shader for every pixel, so
 // what a look does not use must be compiled out, not skipped. Elsewhere they come from uniforms and
-// the instance. LIGHT_PER_VERTEX, set with them for matte surfaces, has the vertices light them.
+// the instance. LIGHT_PER_VERTEX, set with them for matte and glass surfaces, has the vertices
+// light them; TEXTURED 0, for materials without a picture, leaves out the white texture's read.
+#ifndef TEXTURED
+#define TEXTURED 1
+#endif
 #ifndef SHADING
 uniform int uShading;
 #define SHADING uShading
@@ -93,7 +100,11 @@ float FlatDotsMark(vec3 p) {
 }
 
 void main() {
+#if TEXTURED
     vec4 base = vColor * texture(uTexture, vUv);
+#else
+    vec4 base = vColor;
+#endif
     if (float(PATTERN) > 1.5) {
         base.rgb = mix(base.rgb, vec3(1.0), FlatDotsMark(vLocal) * 0.92);
     } else if (float(PATTERN) > 0.5) {
@@ -101,7 +112,12 @@ void main() {
     }
 #ifdef LIGHT_PER_VERTEX
     // Only the shadow varies faster than the vertices (see mesh.vert.glsl).
-    oColor = vec4(base.rgb * (vLight + vSun * ShadowFactor()) + vRim, base.a);
+    vec3 lit = base.rgb * (vLight + vSun * ShadowFactor()) + vRim;
+#if SHADING == 2
+    oColor = vec4(lit, clamp(base.a * 0.4 + vAlpha, 0.0, 1.0));
+#else
+    oColor = vec4(lit, base.a);
+#endif
     return;
 #else
     if (SHADING == 3) {

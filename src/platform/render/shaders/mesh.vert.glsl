@@ -25,6 +25,9 @@ uniform vec3 uEnvBottom;
 out vec3 vLight;
 out vec3 vSun;
 out vec3 vRim;
+#if SHADING == 2
+out float vAlpha;
+#endif
 #endif
 out vec2 vUv;
 // The instance's own values, the same at every vertex: flat, so that no pixel interpolates them.
@@ -46,20 +49,43 @@ void main() {
     vNormal = normal;
     vWorld = world.xyz;
 #else
-    // A matte surface in the light look, lit here rather than in every pixel: a CPU pays for a
-    // pixel's every instruction, and the board's panels, most of the screen, are flat, where a
-    // light's term is the same at every point. On the walls' rounded ends the terms interpolate
-    // smoothly; only the rim light's edge is a little softer.
+    // A matte or glass surface in the light look, lit here rather than in every pixel: a CPU pays
+    // for a pixel's every instruction, and the board's panels, most of the screen, are flat, where
+    // a light's term is the same at every point. On the walls' rounded ends and the tubes the terms
+    // interpolate smoothly; only the rim light's edge is a little softer.
     float NdotV = max(dot(normal, normalize(uCameraPos - world.xyz)), 0.0);
     vec3 hemi = mix(uEnvBottom, uEnvTop, normal.y * 0.5 + 0.5);
-    vLight = uAmbient * (0.6 + 0.4 * hemi);
+    vec3 ambient = uAmbient * (0.6 + 0.4 * hemi);
+    vec3 others = vec3(0.0);
     vSun = vec3(0.0);
     for (int i = 0; i < 2; ++i) {
         if (i >= uLightCount) break;
         vec3 d = uLightColor[i] * max((dot(normal, -uLightDir[i]) + 0.35) / 1.35, 0.0);
-        if (i == 0) vSun = d; else vLight += d;
+        if (i == 0) vSun = d; else others += d;
     }
+#if SHADING == 2
+    // Glass: the light look's terms of mesh.frag.glsl. Its highlight is a point too small for a
+    // tube's facets to carry; the light look draws it faint and soft, and the fresnel edge the
+    // tubes are seen by interpolates across their sixteen sides.
+    vec3 V = normalize(uCameraPos - world.xyz);
+    float gloss = iParams.x;
+    float shininess = exp2(1.0 + gloss * 10.0);
+    vec3 specular = vec3(0.0);
+    for (int i = 0; i < 2; ++i) {
+        if (i >= uLightCount) break;
+        specular += uLightColor[i] * pow(max(dot(normal, normalize(V - uLightDir[i])), 0.0), shininess);
+    }
+    float fresnel = pow(1.0 - NdotV, 5.0);
+    vec3 env = mix(uEnvBottom, uEnvTop, smoothstep(-0.6, 0.8, reflect(-V, normal).y));
+    vLight = ambient * 0.4 + others * 0.3;
+    vSun *= 0.3;
+    vRim = env * max(iParams.z, 0.4) * (0.15 + 0.85 * fresnel) + specular * (0.4 + gloss) +
+           iParams.y * pow(1.0 - NdotV, 2.5) * hemi + iEmission.rgb;
+    vAlpha = fresnel * 0.7 + dot(specular, vec3(0.3));
+#else
+    vLight = ambient + others;
     vRim = iParams.y * (1.0 - NdotV) * (1.0 - NdotV) * hemi + iEmission.rgb;
+#endif
 #endif
     vUv = aUv;
     vColor = iColor;
