@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trivial_gl_window: the triangle's program does not link\n");
             return 1;
         }
+        // The least such a program holds: the GLSL compiler's built-ins go once the program links.
+        if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility"))
+            glReleaseShaderCompiler();
         glGenVertexArrays(1, &vao);
     }
     const auto frame = [&] {

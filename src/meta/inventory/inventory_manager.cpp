@@ -1,5 +1,6 @@
 #include "meta/inventory/inventory_manager.h"
 
+#include <algorithm>
 #include <set>
 
 #include "framework/roles/purchases_roles.h"
@@ -26,6 +27,7 @@ PreferenceStore& InventoryManager::Prefs() const {
 }
 
 void InventoryManager::OnCreate() {
+    _selectedAnswers.reserve(2);  // the two kinds: the first question in play allocates nothing
     CheckCatalogue();
     ApplyPremiumGift();
 }
@@ -104,11 +106,28 @@ void InventoryManager::SelectItem(const ItemObject& item, bool logAnalyticsEvent
 }
 
 AssetRef<ItemObject> InventoryManager::GetSelectedItem(std::string_view itemType) const {
-    const std::string label = Prefs().GetString(SelectedKeyOf(itemType));
+    const PreferenceStore& prefs = Prefs();
+    for (const SelectedAnswer& a : _selectedAnswers)
+        if (a.itemType == itemType && a.store == &prefs && a.revision == prefs.Revision()) return a.item;
+    AssetRef<ItemObject> found;
+    const std::string label = prefs.GetString(SelectedKeyOf(itemType));
     if (!label.empty())
         for (const AssetRef<ItemObject>& item : galleryObjects)
-            if (item && item->label == label) return item;
-    return GetDefaultItem(itemType);
+            if (item && item->label == label) {
+                found = item;
+                break;
+            }
+    if (!found) found = GetDefaultItem(itemType);
+    auto answer = std::find_if(_selectedAnswers.begin(), _selectedAnswers.end(),
+                               [&](const SelectedAnswer& a) { return a.itemType == itemType; });
+    if (answer == _selectedAnswers.end()) {
+        _selectedAnswers.push_back({std::string(itemType), &prefs, prefs.Revision(), found});
+    } else {
+        answer->store = &prefs;
+        answer->revision = prefs.Revision();
+        answer->item = found;
+    }
+    return found;
 }
 
 AssetRef<ItemObject> InventoryManager::GetDefaultItem(std::string_view itemType) const {

@@ -1,8 +1,10 @@
 #pragma once
 // InventoryManager: the catalogue of cosmetic items and, in the preference store, which are
 // unlocked (label + "_unlocked" = 1) and which of each kind is selected (kind + "_selected" holds
-// a label). It keeps nothing between calls, so a new scene's inventory reads the same state. It
+// a label). It keeps nothing of its own between calls (only answers read from the store while the
+// store has not changed), so a new scene's inventory reads the same state. It
 // also owns skin tasting ("tasting_skin", "skin_before_tasting", "allow_taste").
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,15 @@ class InventoryManager : public BaseTemplate::MonoSingleton<InventoryManager>,
     const std::string& UnlockedKeyOf(const ItemObject& item) const;
     const std::string& SelectedKeyOf(std::string_view itemType) const;
     mutable std::string _key;
+    // GetSelectedItem's answer per kind while the store is unchanged: the spawners and the board's
+    // setter ask on every physics step. The catalogue is designer data, fixed once loaded.
+    struct SelectedAnswer {
+        std::string itemType;
+        const PreferenceStore* store = nullptr;
+        std::uint64_t revision = 0;
+        AssetRef<ItemObject> item;
+    };
+    mutable std::vector<SelectedAnswer> _selectedAnswers;
 
     PreferenceStore& Prefs() const;
     void CheckCatalogue();

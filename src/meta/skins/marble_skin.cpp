@@ -117,16 +117,30 @@ void MarbleSkin::SetSkin(const AssetRef<MarbleSkinScriptable>& skin) {
 
 void MarbleSkin::OnPhysicsStep() {
     if (_cannonMode) return;
-    if (auto* state = BaseTemplate::GlobalStateManager::Instance();
-        state && state->CurrentGameState == BaseTemplate::GameState::SUCCESS)
-        return;
     const PreferenceStore& prefs = GetEngine().Prefs();
     if (&prefs != _selectedStore || prefs.Revision() != _selectedRevision) {
         _selectedStore = &prefs;
         _selectedRevision = prefs.Revision();
         _selectedSkin = prefs.GetString("ball_selected");
+        _selectedUnknown = false;
     }
-    if (_selectedSkin != _currentSkinName) SetSkin(_selectedSkin);
+    // Worn already, or a label none of the skins has (no selection yet reads as ""): nothing to do
+    // whatever the state, and the lookup in the state manager is spared.
+    if (_selectedSkin == _currentSkinName || _selectedUnknown) return;
+    if (auto* state = BaseTemplate::GlobalStateManager::Instance();
+        state && state->CurrentGameState == BaseTemplate::GameState::SUCCESS)
+        return;
+    if (!HasSkin(_selectedSkin)) {
+        _selectedUnknown = true;
+        return;
+    }
+    SetSkin(_selectedSkin);
+}
+
+bool MarbleSkin::HasSkin(std::string_view skinName) const {
+    return std::any_of(Skins.begin(), Skins.end(), [&](const AssetRef<MarbleSkinScriptable>& skin) {
+        return skin && skin->SkinName == skinName;
+    });
 }
 
 void MarbleSkin::OnFrame() {

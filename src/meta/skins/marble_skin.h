@@ -72,12 +72,15 @@ class MarbleSkin : public Component, public IMarbleSkin {
 
   private:
     glm::vec3 Position() const;
+    bool HasSkin(std::string_view skinName) const;
 
     std::string _currentSkinName;
     // "ball_selected" as last read, with the store and its revision then: read again only after a change.
     std::string _selectedSkin;
     const void* _selectedStore = nullptr;
     std::uint64_t _selectedRevision = 0;
+    // No skin has that label: asked again only once the selection changes (the skins are data).
+    bool _selectedUnknown = false;
     AssetRef<MarbleSkinScriptable> _currentSkin;
     bool _isSpring = false;
     Ref<Marble> _m;

@@ -22,7 +22,7 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
 }
 
 void Animator::OnCreate() {
-    GetEngine().GetModule<AnimatorSystem>();
+    GetEngine().GetModule<AnimatorSystem>().AddAnimator(*this);
     // A pool makes its copies with the level: their first pass in play then sizes nothing.
     Reserve();
 }
@@ -38,6 +38,7 @@ void Animator::Reserve() {
 
 void Animator::OnDisable() {
     ++_serial;
+    _resting = false;
     _state = -1;
     _pending = -1;
     _time = 0;
@@ -45,6 +46,7 @@ void Animator::OnDisable() {
 
 void Animator::SetController(AssetRef<AnimatorController> controller) {
     ++_serial;
+    _resting = false;
     Controller = std::move(controller);
     _paramsFor = nullptr;
     _state = -1;
@@ -62,6 +64,7 @@ bool Animator::Prepare() {
             _params.push_back(p.Type == AnimatorParameterType::Bool && p.Default);
         _state = -1;
         _pending = -1;
+        _resting = false;
     }
     return !Controller->States.empty();
 }
@@ -77,7 +80,10 @@ int Animator::Parameter(std::string_view name, const char* action) const {
 
 void Animator::SetBool(std::string_view name, bool value) {
     if (!Prepare() && !Controller) return Log::Warning("Animator : SetBool without a controller");
-    if (int p = Parameter(name, "SetBool"); p >= 0) _params[p] = value;
+    if (int p = Parameter(name, "SetBool"); p >= 0) {
+        _params[p] = value;
+        _resting = false;
+    }
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -93,12 +99,18 @@ bool Animator::GetBool(std::string_view name) const {
 
 void Animator::SetTrigger(std::string_view name) {
     if (!Prepare() && !Controller) return Log::Warning("Animator : SetTrigger without a controller");
-    if (int p = Parameter(name, "SetTrigger"); p >= 0) _params[p] = 1;
+    if (int p = Parameter(name, "SetTrigger"); p >= 0) {
+        _params[p] = 1;
+        _resting = false;
+    }
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     if (!Prepare() && !Controller) return;
-    if (int p = Parameter(name, "ResetTrigger"); p >= 0) _params[p] = 0;
+    if (int p = Parameter(name, "ResetTrigger"); p >= 0) {
+        _params[p] = 0;
+        _resting = false;
+    }
 }
 
 void Animator::Play(std::string_view state, float normalizedTime) {
@@ -113,6 +125,7 @@ void Animator::Play(std::string_view state, float normalizedTime) {
         return;
     }
     _pending = s;
+    _resting = false;
     _pendingNormalized = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) : 0.0f;
 }
 
@@ -129,12 +142,13 @@ float Animator::NormalizedTime() const {
 
 void Animator::Rebind() {
     ++_serial;
+    _resting = false;
     _state = -1;
     _pending = -1;
     _time = 0;
 }
 
-void Animator::Advance(float delta) {
+void Animator::AdvanceMoving(float delta) {
     if (!Prepare()) return;
     if (_pending >= 0) {
         const int s = std::exchange(_pending, -1);
@@ -149,11 +163,15 @@ void Animator::Advance(float delta) {
     _time += double(delta) * std::max(0.0f, Speed) * Controller->States[_state].Speed;
     ApplyPose();
     if (!FireEvents(from, _time, false)) return;
-    TryTransitions();
+    if (!TryTransitions()) {
+        _resting = Controller->StateIsStill(_state);
+        _restingBuild = Controller->BuildCount();
+    }
 }
 
 void Animator::Enter(int state, double time) {
     _state = state;
+    _resting = false;
     _time = time;
     ++_serial;
     ResolveTargets();
@@ -283,15 +301,53 @@ AnimatorSystem::AnimatorSystem(Engine& engine) : _engine(engine) {
     for (std::string& name : _dispatchNames) name.reserve(47);
 }
 
+void AnimatorSystem::AddAnimator(Animator& animator) {
+    std::vector<Animator*>& list = _passing ? _joining : _animators;
+    // Usually the newest; an object authored inactive creates its animators on first activation.
+    auto at = list.end();
+    while (at != list.begin() &&
+           (*(at - 1) == nullptr || (*(at - 1))->CreationIndex() > animator.CreationIndex()))
+        --at;
+    list.insert(at, &animator);
+}
+
 void AnimatorSystem::AfterFrame() {
     const float delta = _engine.GetClocks().delta;
-    _engine.ForEachOf<Animator>([delta](Animator& a) {
-        if (a.Enabled() && !a.IsBeingDestroyed()) a.Advance(delta);
-    });
+    _passing = true;
+    const std::size_t count = _animators.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Animator* a = _animators[i];
+        if (a && a->Enabled() && !a->IsBeingDestroyed() && a->Owner().ActiveInHierarchy()) a->Advance(delta);
+    }
+    _passing = false;
+    if (_freedInPass > 0) {
+        std::erase(_animators, nullptr);
+        _freedInPass = 0;
+    }
+    if (!_joining.empty()) {
+        for (Animator* a : _joining) AddAnimator(*a);
+        _joining.clear();
+    }
 }
 
 void AnimatorSystem::ComponentDestroyed(Component& component) {
     _receivers.erase(component.GetHandle());
+    if (!dynamic_cast<Animator*>(&component)) return;
+    const auto drop = [&](std::vector<Animator*>& list) {
+        // From the back: marbles and effects, the ones that go, are the newest.
+        for (std::size_t i = list.size(); i-- > 0;) {
+            if (list[i] != &component) continue;
+            if (_passing && &list == &_animators) {
+                list[i] = nullptr;
+                ++_freedInPass;
+            } else {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            return;
+        }
+    };
+    drop(_animators);
+    drop(_joining);
 }
 
 void AnimatorSystem::AddReceiver(Component& owner, std::string name, std::function<void()> fn) {

@@ -6,7 +6,10 @@
 //
 // Frame rule, as for tweens: the frame a state is entered (first frame, Play, a transition) shows the
 // state's pose at its start time and fires its events at that time; time advances from the next frame.
-// Each frame: advance, pose, the events passed, then at most one transition.
+// Each frame: advance, pose, the events passed, then at most one transition. The pass visits the
+// animators that have had their creation step, in creation order, and advances each that is then
+// enabled on an active object; one created during the pass waits for the next.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,9 +65,17 @@ class Animator : public Component {
     void OnDisable() override;
 
     // One animator pass; called by AnimatorSystem with the frame's game delta.
-    void Advance(float delta);
+    void Advance(float delta) {
+        // Most animators of a board sit in an idle state waiting for a parameter.
+        if (_resting && Controller.get() == _paramsFor && Controller->BuildCount() == _restingBuild) {
+            _time += double(delta) * std::max(0.0f, Speed) * Controller->States[_state].Speed;
+            return;
+        }
+        AdvanceMoving(delta);
+    }
 
   private:
+    void AdvanceMoving(float delta);
     bool Prepare();
     void Enter(int state, double time);
     void ResolveTargets();
@@ -83,6 +94,10 @@ class Animator : public Component {
     int _pending = -1;
     float _pendingNormalized = 0;
     std::uint64_t _serial = 0;  // bumped on every state entry
+    // In a still state whose transitions all failed with the parameters as they are (and the
+    // controller as built then): until either changes, a frame only moves the time on.
+    bool _resting = false;
+    std::uint32_t _restingBuild = 0;
     std::vector<Ref<Transform>> _targets;
     std::vector<std::string> _warnedEvents;
 };
@@ -107,6 +122,8 @@ class AnimatorSystem : public EngineModule {
 
     void AfterFrame() override;
     void ComponentDestroyed(Component& component) override;
+    // Animators join the pass with their creation step and leave it when freed.
+    void AddAnimator(Animator& animator);
 
     void AddReceiver(Component& owner, std::string name, std::function<void()> fn);
     void RemoveReceiver(Component& owner, std::string_view name);
@@ -121,6 +138,12 @@ class AnimatorSystem : public EngineModule {
         Handler fn;
     };
     Engine& _engine;
+    // Creation order; nullptr = freed during a pass. Kept here rather than asked of the engine's
+    // query each frame: a board has a hundred animators, most of them idle.
+    std::vector<Animator*> _animators;
+    std::vector<Animator*> _joining;  // created during a pass
+    bool _passing = false;
+    std::size_t _freedInPass = 0;
     std::unordered_map<Handle, std::vector<Receiver>> _receivers;  // looked up only, never iterated
     // Per nesting depth (a handler may fire events in turn), kept across frames: the calls of a
     // dispatch, and its event's name (the caller's may go with a controller a handler replaces).

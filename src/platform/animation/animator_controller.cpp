@@ -83,6 +83,7 @@ float AnimatorController::StateLength(int state) const {
 
 void AnimatorController::Build() {
     _built = true;
+    ++_buildCount;
     _lengths.clear();
     _transitions.clear();
     _bindings.assign(States.size(), {});
@@ -144,6 +145,18 @@ void AnimatorController::Build() {
             continue;
         }
         _transitions.push_back(std::move(r));
+    }
+
+    _still.assign(States.size(), false);
+    for (std::size_t i = 0; i < States.size(); ++i) {
+        const AnimationClip& clip = States[i].Clip;
+        bool still = clip.Tracks.empty() && clip.Events.empty();
+        for (const Transition& t : _transitions) {
+            const bool leaves =
+                t.from == static_cast<int>(i) || (t.from == -1 && t.to != static_cast<int>(i));
+            if (leaves && t.hasExitTime) still = false;
+        }
+        _still[i] = still;
     }
 }
 

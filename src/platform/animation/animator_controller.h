@@ -18,6 +18,7 @@
 // A track addresses a descendant by its "A/B" path from the animator's object ("" = the object itself)
 // and a property of AnimationProperties, with one curve per value (x, y, z...). Curve times are clip
 // seconds. A clip's Length of 0 means "up to its last key or event".
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,13 @@ class AnimatorController : public DataAsset {
     int DefaultStateIndex() const { return _defaultState; }
     // Seconds of a state's clip (see AnimationClip::Length).
     float StateLength(int state) const;
+    // A state that poses nothing, fires nothing and that no transition leaves by its exit time: an
+    // animator in it has nothing to do until a parameter changes or it is sent elsewhere.
+    bool StateIsStill(int state) const {
+        return state >= 0 && static_cast<std::size_t>(state) < _still.size() && _still[state];
+    }
+    // Grows with every Build, so that what an animator concluded from the last build is redone.
+    std::uint32_t BuildCount() const { return _buildCount; }
 
     struct Condition {
         int parameter;
@@ -150,8 +158,10 @@ class AnimatorController : public DataAsset {
     void Error(const std::string& message) const;
 
     bool _built = false;
+    std::uint32_t _buildCount = 0;
     int _defaultState = -1;
     std::vector<float> _lengths;
+    std::vector<bool> _still;
     std::vector<Transition> _transitions;
     mutable std::vector<std::vector<TrackBinding>> _bindings;
 };

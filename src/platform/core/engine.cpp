@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <typeinfo>
 #include <utility>
 
@@ -57,6 +58,8 @@ Engine::~Engine() {
     while (!_modules.empty()) {
         EngineModule* m = _modules.back().get();
         std::erase_if(_moduleIndex, [&](const auto& kv) { return kv.second == m; });
+        _moduleByRecord.clear();
+        _prefsRecord = nullptr;
         _modules.pop_back();
     }
     if (g_current == this) g_current = nullptr;
@@ -64,20 +67,29 @@ Engine::~Engine() {
 
 // ---------------------------------------------------------------- frame
 
+namespace {
+int HookList(std::uint8_t hook) {
+    return std::countr_zero(static_cast<unsigned>(hook));
+}
+}  // namespace
+
 template <class F>
 void Engine::ForEachLive(std::uint8_t hook, F&& fn) {
     ++_iterating;
-    const std::size_t count = _live.size();
+    std::vector<Component*>& live = _live[HookList(hook)].items;
+    const std::size_t count = live.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _live[i];
-        if (!c || !(c->_frameHooks & hook) || !c->_started || c->_destroying || !c->_enabled ||
-            !c->_owner->_activeInHierarchy)
-            continue;
+        Component* c = live[i];
+        if (!c || !c->_started || c->_destroying || !c->_enabled || !c->_owner->_activeInHierarchy) continue;
         fn(*c);
     }
-    if (--_iterating == 0 && _liveHoles > 64 && _liveHoles * 4 > _live.size()) {
-        std::erase(_live, nullptr);
-        _liveHoles = 0;
+    if (--_iterating == 0) {
+        for (LiveList& list : _live) {
+            if (list.holes > 64 && list.holes * 4 > list.items.size()) {
+                std::erase(list.items, nullptr);
+                list.holes = 0;
+            }
+        }
     }
 }
 
@@ -160,6 +172,8 @@ void Engine::ReplaceModule(std::type_index type, std::unique_ptr<EngineModule> m
     auto slot =
         std::find_if(_modules.begin(), _modules.end(), [&](const auto& m) { return m.get() == it->second; });
     it->second = module.get();
+    _moduleByRecord.clear();
+    _prefsRecord = nullptr;
     *slot = std::move(module);
     _moduleOrderDirty = true;
     if (_modulePassDepth == 0) RebuildModuleOrder();
@@ -215,7 +229,10 @@ void Engine::RegisterComponent(Component& c) {
     c._inLiveList = dynamic_cast<Transform*>(&c) == nullptr;
     // Most components (colliders, bodies, views) have no frame hook; the frame walks skip them.
     c._inFrameList = c._inLiveList && c._frameHooks != 0;
-    if (c._inFrameList) _live.push_back(&c);
+    if (c._inFrameList)
+        for (int i = 0; i < kHookLists; ++i)
+            if (c._frameHooks & (1u << i)) _live[i].items.push_back(&c);
+    ++_queryVersion;
     auto [it, inserted] = _buckets.try_emplace(std::type_index(typeid(c)));
     if (inserted) _bucketList.push_back(&it->second);
     it->second.items.push_back(&c);
@@ -223,13 +240,19 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::UnregisterComponent(Component& c) {
     ++_hierarchyVersion;
+    ++_queryVersion;
+    ++_freedCount;
     if (c._inFrameList) {
-        // Search from the back: recent components die most often (effects, marbles).
-        for (std::size_t i = _live.size(); i-- > 0;) {
-            if (_live[i] == &c) {
-                _live[i] = nullptr;
-                ++_liveHoles;
-                break;
+        for (int h = 0; h < kHookLists; ++h) {
+            if (!(c._frameHooks & (1u << h))) continue;
+            LiveList& list = _live[h];
+            // Search from the back: recent components die most often (effects, marbles).
+            for (std::size_t i = list.items.size(); i-- > 0;) {
+                if (list.items[i] == &c) {
+                    list.items[i] = nullptr;
+                    ++list.holes;
+                    break;
+                }
             }
         }
     }
@@ -275,6 +298,7 @@ void Engine::EndCreationBatch() {
 }
 
 void Engine::NotifyActiveChanged(SceneObject& o, bool active) {
+    ++_queryVersion;
     ForEachModule([&](EngineModule& m) { m.ActiveChanged(o, active); });
 }
 
@@ -306,8 +330,13 @@ bool Usable(const Component* c) {
 }
 }  // namespace
 
-Component* Engine::FirstMatching(const std::type_info& query, bool (*matches)(Component*)) const {
-    const QueryCache& cache = MatchingBuckets(query, matches);
+void* Engine::FirstMatching(const std::type_info& query, bool (*matches)(Component*),
+                            void* (*cast)(Component*)) const {
+    // Roles and singletons are asked for on every physics step, by several components each.
+    if (auto it = _queryCache.find(&query);
+        it != _queryCache.end() && it->second.firstVersion == _queryVersion)
+        return it->second.first;
+    QueryCache& cache = MatchingBuckets(query, matches);
     // Each bucket is in creation order: its first usable member is its earliest.
     Component* first = nullptr;
     for (const Bucket* b : cache.buckets) {
@@ -317,28 +346,29 @@ Component* Engine::FirstMatching(const std::type_info& query, bool (*matches)(Co
             break;
         }
     }
-    return first;
+    cache.first = first ? cast(first) : nullptr;
+    cache.firstVersion = _queryVersion;
+    return cache.first;
 }
 
 void Engine::VisitMatching(const std::type_info& query, bool (*matches)(Component*),
-                           const std::function<void(Component*)>& fn) const {
+                           void (*fn)(void*, Component*), void* context) const {
     const QueryCache& cache = MatchingBuckets(query, matches);
-    auto usable = [](Component* c) { return Usable(c); };
     if (_queryDepth == _querySnapshots.size()) _querySnapshots.emplace_back();
     // Copy the matches first: fn may create or destroy components of the same type.
-    std::vector<Ref<Component>>& snapshot = _querySnapshots[_queryDepth];
+    std::vector<Snapshot>& snapshot = _querySnapshots[_queryDepth];
     snapshot.clear();
     if (cache.buckets.size() == 1) {
         for (Component* c : cache.buckets.front()->items)
-            if (usable(c)) snapshot.emplace_back(c);
+            if (Usable(c)) snapshot.push_back({c, c->GetHandle()});
     } else {
         _queryMerge.clear();
         for (const Bucket* b : cache.buckets)
             for (Component* c : b->items)
-                if (usable(c)) _queryMerge.push_back(c);
+                if (Usable(c)) _queryMerge.push_back(c);
         std::sort(_queryMerge.begin(), _queryMerge.end(),
                   [](Component* a, Component* b) { return a->_creationIndex < b->_creationIndex; });
-        for (Component* c : _queryMerge) snapshot.emplace_back(c);
+        for (Component* c : _queryMerge) snapshot.push_back({c, c->GetHandle()});
     }
     // The buffer of this depth may move when a nested query adds a deeper one: index, never hold.
     const std::size_t depth = _queryDepth++;
@@ -346,8 +376,13 @@ void Engine::VisitMatching(const std::type_info& query, bool (*matches)(Componen
         std::size_t& depth;
         ~DepthGuard() { --depth; }
     } guard{_queryDepth};
-    for (std::size_t i = 0; i < _querySnapshots[depth].size(); ++i)
-        if (Component* c = _querySnapshots[depth][i].Get(); usable(c)) fn(c);
+    const std::uint64_t freed = _freedCount;
+    for (std::size_t i = 0; i < _querySnapshots[depth].size(); ++i) {
+        const Snapshot& s = _querySnapshots[depth][i];
+        Component* c =
+            freed == _freedCount ? s.component : static_cast<Component*>(HandleTable::Resolve(s.handle));
+        if (Usable(c)) fn(context, c);
+    }
 }
 
 // ---------------------------------------------------------------- objects
@@ -377,6 +412,7 @@ void Engine::Destroy(SceneObject& object, float delay) {
     }
     if (object._destroying) return;
     ++_destroyVersion;
+    ++_queryVersion;
     auto mark = [&](auto& self, SceneObject& o) -> void {
         o._destroying = true;
         if (o._transform->LayoutWatched()) ++_layoutVersion;
@@ -395,6 +431,7 @@ void Engine::Destroy(Component& component) {
     }
     component._destroying = true;
     ++_destroyVersion;
+    ++_queryVersion;
     if (component._owner->_transform->LayoutWatched()) ++_layoutVersion;
     _componentDestroyQueue.emplace_back(&component);
 }
@@ -415,6 +452,7 @@ void Engine::DestroyImmediate(Component& component) {
     }
     component._destroying = true;
     ++_destroyVersion;
+    ++_queryVersion;
     std::erase_if(_componentDestroyQueue, [&](const Ref<Component>& r) { return r.Get() == &component; });
     FreeComponent(component);
 }

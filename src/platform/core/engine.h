@@ -123,20 +123,21 @@ class Engine {
     // The first match in creation order, as ForEachOf would visit it first.
     template <class T>
     T* FindAny() const {
-        Component* c = FirstMatching(typeid(T), &Matches<T>);
-        return c ? As<T>(c) : nullptr;
+        return static_cast<T*>(FirstMatching(typeid(T), &Matches<T>, &CastTo<T>));
     }
     // Calls fn(T&) for each match. fn may create or destroy objects; new ones are not visited.
     template <class T, class F>
     void ForEachOf(F&& fn) const {
-        VisitMatching(typeid(T), &Matches<T>, [&](Component* c) { fn(*As<T>(c)); });
+        auto visit = [&fn](Component* c) { fn(*As<T>(c)); };
+        using Visit = decltype(visit);
+        VisitMatching(
+            typeid(T), &Matches<T>, [](void* v, Component* c) { (*static_cast<Visit*>(v))(c); }, &visit);
     }
 
     // ---- modules ----
     template <class M>
     M& GetModule() {
-        if (auto it = _moduleIndex.find(std::type_index(typeid(M))); it != _moduleIndex.end())
-            return *static_cast<M*>(it->second);
+        if (EngineModule* known = KnownModule(typeid(M))) return *static_cast<M*>(known);
         auto m = std::make_unique<M>(*this);
         M& ref = *m;
         AddModule(std::type_index(typeid(M)), std::move(m));
@@ -144,8 +145,7 @@ class Engine {
     }
     template <class M>
     M* FindModule() const {
-        auto it = _moduleIndex.find(std::type_index(typeid(M)));
-        return it == _moduleIndex.end() ? nullptr : static_cast<M*>(it->second);
+        return static_cast<M*>(KnownModule(typeid(M)));
     }
 
     // ---- data ----
@@ -155,7 +155,12 @@ class Engine {
     // store's name alone; callers include platform/prefs/preference_store.h.
     template <class Store = PreferenceStore>
     Store& Prefs() {
-        return GetModule<Store>();
+        // Asked for by every marble on every physics step: one comparison, no table.
+        if (_prefsRecord == &typeid(Store)) return *static_cast<Store*>(_prefsModule);
+        Store& store = GetModule<Store>();
+        _prefsRecord = &typeid(Store);
+        _prefsModule = &store;
+        return store;
     }
     // Replaces the preference store (the application's file-backed one, a test's own). Not during a
     // frame: whoever held the old store's address must not use it again.
@@ -213,12 +218,31 @@ class Engine {
         std::size_t seen = 0;  // buckets of _bucketList looked at so far
         std::pmr::vector<std::size_t> undecided;
         std::pmr::vector<const Bucket*> buckets;
+        // FindAny's answer as of _queryVersion == firstVersion, cast to the query type.
+        std::uint64_t firstVersion = 0;
+        void* first = nullptr;
+    };
+    // A match taken for a walk, with the handle to check it by once the walk's callback may have
+    // freed components.
+    struct Snapshot {
+        Component* component;
+        Handle handle;
     };
     struct DelayedDestroy {
         double at;
         Ref<SceneObject> object;
     };
 
+    // The module of `type`, or nullptr. Components ask for modules (the preferences, the animator
+    // system) many times a step: the answer is kept by the type's own record, which hashes as a
+    // pointer, where a type_index hashes the type's name.
+    EngineModule* KnownModule(const std::type_info& type) const {
+        if (auto it = _moduleByRecord.find(&type); it != _moduleByRecord.end()) return it->second;
+        auto it = _moduleIndex.find(std::type_index(type));
+        if (it == _moduleIndex.end()) return nullptr;
+        _moduleByRecord.emplace(&type, it->second);
+        return it->second;
+    }
     void AddModule(std::type_index type, std::unique_ptr<EngineModule> module);
     // Puts `module` where the module of `type` was in the creation order (added when there was none).
     void ReplaceModule(std::type_index type, std::unique_ptr<EngineModule> module);
@@ -235,10 +259,19 @@ class Engine {
         else
             return dynamic_cast<T*>(c);
     }
+    template <class T>
+    static void* CastTo(Component* c) {
+        return As<T>(c);
+    }
     QueryCache& MatchingBuckets(const std::type_info& query, bool (*matches)(Component*)) const;
+    // fn(context, match) for each match; a plain pointer pair, as a hot walk (every animator, each
+    // frame) would pay a std::function's indirections for each match.
     void VisitMatching(const std::type_info& query, bool (*matches)(Component*),
-                       const std::function<void(Component*)>& fn) const;
-    Component* FirstMatching(const std::type_info& query, bool (*matches)(Component*)) const;
+                       void (*fn)(void*, Component*), void* context) const;
+    // The first match, as `cast` turns it into the query type (nullptr when none). Kept while
+    // nothing a query sees has changed (see _queryVersion).
+    void* FirstMatching(const std::type_info& query, bool (*matches)(Component*),
+                        void* (*cast)(Component*)) const;
     void RunPendingStarts();
     void CarryOutSceneLoad();
     void FlushDestroyed();
@@ -270,9 +303,14 @@ class Engine {
     std::unique_ptr<PendingLoad> _pendingLoad;
 
     std::uint64_t _nextCreationIndex = 1;
-    std::vector<Component*>
-        _live;  // registered components with a frame hook, creation order; nullptr = freed
-    std::size_t _liveHoles = 0;
+    // Per frame hook (bit index of FrameHook): the registered components whose class overrides it,
+    // in creation order; nullptr = freed. A pass walks only the components it calls.
+    static constexpr int kHookLists = 4;
+    struct LiveList {
+        std::vector<Component*> items;
+        std::size_t holes = 0;
+    };
+    LiveList _live[kHookLists];
     std::vector<Component*> _pendingStart;
     std::vector<Component*> _batch;
     int _batchDepth = 0;
@@ -294,7 +332,7 @@ class Engine {
     mutable std::pmr::unordered_map<const std::type_info*, QueryCache> _queryCache{256, &_queryPool};
     // One snapshot buffer per nesting depth of queries (a query's callback may query again), kept
     // between frames so that a steady frame's queries allocate nothing.
-    mutable std::vector<std::vector<Ref<Component>>> _querySnapshots;
+    mutable std::vector<std::vector<Snapshot>> _querySnapshots;
     mutable std::vector<Component*> _queryMerge;
     std::vector<Transform*> _walkStack;
     mutable std::size_t _queryDepth = 0;
@@ -304,6 +342,12 @@ class Engine {
     std::uint64_t _hierarchyVersion = 1;
     std::uint64_t _destroyVersion = 1;
     std::uint64_t _layerVersion = 1;
+    // Grows with everything that changes what a query answers: a component registered or freed,
+    // marked for destruction, or its object's activity in the hierarchy.
+    std::uint64_t _queryVersion = 1;
+    // Grows with every freed component: a walk whose count did not move trusts its snapshot's
+    // pointers without resolving their handles.
+    std::uint64_t _freedCount = 0;
 
     double _accumulator = 0;
     std::vector<std::unique_ptr<EngineModule>> _modules;  // creation order
@@ -311,6 +355,10 @@ class Engine {
     bool _moduleOrderDirty = false;
     int _modulePassDepth = 0;
     std::unordered_map<std::type_index, EngineModule*> _moduleIndex;
+    mutable std::unordered_map<const std::type_info*, EngineModule*> _moduleByRecord;
+    // Prefs()'s module, by the record of the type it was asked as; cleared with _moduleByRecord.
+    const std::type_info* _prefsRecord = nullptr;
+    EngineModule* _prefsModule = nullptr;
     std::unique_ptr<AssetDatabase> _assets;
     std::filesystem::path _dataFolder;
 };

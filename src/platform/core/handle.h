@@ -20,8 +20,23 @@ class HandleTable {
   public:
     static Handle Issue(Object* object);
     static void Release(Handle handle);
-    // The live object behind `handle`, or nullptr when it was released or never existed.
-    static Object* Resolve(Handle handle);
+    // The live object behind `handle`, or nullptr when it was released or never existed. Inline: every
+    // Ref resolves through it, physics events several times a pair a step.
+    static Object* Resolve(Handle handle) {
+        if (handle.index == 0 || handle.index >= s_count) return nullptr;
+        const Slot& s = s_slots[handle.index];
+        return s.generation == handle.generation ? s.object : nullptr;
+    }
+
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+
+  private:
+    // The table's slots as Issue last left them (it moves them when it grows).
+    static inline const Slot* s_slots = nullptr;
+    static inline std::uint32_t s_count = 0;
 };
 
 }  // namespace mw

@@ -5,10 +5,7 @@
 namespace mw {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = HandleTable::Slot;
 
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 is "none"
@@ -31,6 +28,8 @@ Handle HandleTable::Issue(Object* object) {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
+        s_slots = t.slots.data();
+        s_count = static_cast<std::uint32_t>(t.slots.size());
     }
     t.slots[index].object = object;
     return {index, t.slots[index].generation};
@@ -44,13 +43,6 @@ void HandleTable::Release(Handle handle) {
     s.object = nullptr;
     ++s.generation;
     t.free.push_back(handle.index);
-}
-
-Object* HandleTable::Resolve(Handle handle) {
-    Table& t = GetTable();
-    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[handle.index];
-    return s.generation == handle.generation ? s.object : nullptr;
 }
 
 Object::Object() : _handle(HandleTable::Issue(this)) {}

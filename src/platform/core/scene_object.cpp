@@ -21,6 +21,7 @@ void SceneObject::SetLayer(int layer) {
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._owner = this;
+    _eventHooks = static_cast<std::uint8_t>(_eventHooks | c.EventHooks());
     _components.push_back(std::move(component));
     Engine& engine = GetEngine();
     engine.RegisterComponent(c);

@@ -79,6 +79,9 @@ class SceneObject : public Object {
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    // The physics event hooks (kHookTriggerEnter...) of every component ever attached, so physics
+    // passes by an object none of whose components listens without walking them. Never narrowed.
+    std::uint8_t EventHooks() const { return _eventHooks; }
 
   private:
     friend class Engine;
@@ -96,6 +99,7 @@ class SceneObject : public Object {
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroying = false;
+    std::uint8_t _eventHooks = 0;
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
 };

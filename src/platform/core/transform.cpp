@@ -89,12 +89,6 @@ glm::mat4 Transform::WorldToLocal() const {
     return glm::inverse(LocalToWorld());
 }
 
-glm::vec3 Transform::Position() const {
-    // A root's matrix would only carry its local position (adding zeros turns -0 into +0, as the
-    // product does), and physics asks every body's position each step right after moving it.
-    if (!_parent) return _localPosition + glm::vec3(0.0f);
-    return glm::vec3(LocalToWorld()[3]);
-}
 glm::quat Transform::Rotation() const {
     return _parent ? _parent->Rotation() * Local() : Local();
 }
@@ -128,7 +122,7 @@ void Transform::SetLocalPose(const glm::vec3& p, const glm::quat& q) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
 }
 
-void Transform::SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation) {
+void Transform::SetPositionAndDeferredRotationSlow(const glm::vec3& p, const DeferredRotation& rotation) {
     if (_parent) {
         SetLocalPose(p, rotation.Get());
     } else {

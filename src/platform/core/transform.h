@@ -42,7 +42,12 @@ class Transform : public Component {
     void SetLocalScale(const glm::vec3& s);
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
-    glm::vec3 Position() const;
+    glm::vec3 Position() const {
+        // A root's matrix would only carry its local position (adding zeros turns -0 into +0, as the
+        // product does), and physics asks every body's position each step right after moving it.
+        if (!_parent) return _localPosition + glm::vec3(0.0f);
+        return glm::vec3(LocalToWorld()[3]);
+    }
     glm::quat Rotation() const;
     glm::vec3 EulerAngles() const;
     // The product of the scales up the hierarchy (exact when no parent is rotated and scaled unevenly).
@@ -55,7 +60,18 @@ class Transform : public Component {
     // first asked for. `rotation` must keep its value until then, or until ResolveRotation or a
     // new rotation replaces it. A transform with a parent takes the rotation at once. Physics' own
     // write: it is not counted in this transform's pose watch (WatchPose), only in those below it.
-    void SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation);
+    void SetPositionAndDeferredRotation(const glm::vec3& p, const DeferredRotation& rotation) {
+        // Inline for the common case, a root with no children and no layout watch: every moving body
+        // each step.
+        if (!_parent && !_layoutWatched && _children.empty()) {
+            _localPosition = p;
+            _deferred = &rotation;
+            _worldDirty = true;
+            ++_worldVersion;
+            return;
+        }
+        SetPositionAndDeferredRotationSlow(p, rotation);
+    }
     bool RotationDeferredTo(const DeferredRotation& rotation) const { return _deferred == &rotation; }
     // Takes a deferred rotation in now.
     void ResolveRotation() const;
@@ -115,6 +131,7 @@ class Transform : public Component {
     // A write by the one who watches this transform need not tell it (noteOwnWatch false); what moves
     // below it still counts.
     void MarkWorldDirty(bool noteOwnWatch = true);
+    void SetPositionAndDeferredRotationSlow(const glm::vec3& p, const DeferredRotation& rotation);
     void SetLocalPose(const glm::vec3& p, const glm::quat& q);
     const glm::quat& Local() const {
         if (_deferred) ResolveRotation();

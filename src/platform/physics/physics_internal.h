@@ -46,24 +46,26 @@ inline Sim* SimOf(const btCollisionObject* o) {
 
 // One Bullet collision object and what it stands for. Bullet's user pointer of the object points here.
 struct Sim {
+    // What every step reads of each body first, together.
     SimKind kind = SimKind::Static;
+    bool activeAtStart = false;           // Body: awake when the step began
+    bool bulletKinematic = false;         // moved only by us: kinematic, or frozen on every axis
+    std::uint8_t frozenAxes = 0;          // Body: bit i set where Bullet's linear factor is 0 on axis i
     btCollisionObject* object = nullptr;  // a btRigidBody for Body
-    RigidBody* body = nullptr;            // Body: the component
+    btVector3 startVelocity{0, 0, 0};     // Body: its velocity when the step began
     BodyState* bodyState = nullptr;       // Body: its state, which holds this
-    Collider* collider = nullptr;         // Static, Trigger: the component
-    RigidBody* attachedBody = nullptr;    // Trigger: the body it rides on, or null
     Transform* transform = nullptr;       // whose pose drives the object
     std::uint64_t syncedVersion = 0;      // transform version last pushed or written back
+
+    RigidBody* body = nullptr;          // Body: the component
+    Collider* collider = nullptr;       // Static, Trigger: the component
+    RigidBody* attachedBody = nullptr;  // Trigger: the body it rides on, or null
     int layer = 0;
     bool inWorld = false;
-    bool dynamic = false;          // a body that is not kinematic (frozen ones count)
-    bool bulletKinematic = false;  // moved only by us: kinematic, or frozen on every axis
+    bool dynamic = false;  // a body that is not kinematic (frozen ones count)
     bool frozenAll = false;
-    bool compound = false;        // Body: the shape is a compound, contact indices name children
-    bool activeAtStart = false;   // Body: awake when the step began
-    std::uint8_t frozenAxes = 0;  // Body: bit i set where Bullet's linear factor is 0 on axis i
-    float spinLimit = 0;          // Body: its MaxAngularVelocity (0: none)
-    btVector3 preStepVelocity{0, 0, 0};
+    bool compound = false;  // Body: the shape is a compound, contact indices name children
+    float spinLimit = 0;    // Body: its MaxAngularVelocity (0: none)
 };
 
 // Groups of the transforms physics watches (Transform::WatchPose): what a step's sync must look at.
@@ -144,10 +146,13 @@ namespace mw {
 struct PhysicsWorld::Impl {
     struct Dispatcher;
     struct PairFilter;
+    // A side's body as its object's third user index names it (StampPairFlags), or kBodyUnknown.
+    static constexpr int kBodyUnknown = -3;
     struct PairRecord {
         std::uint64_t lo = 0, hi = 0;  // creation indices of a and b, a's the lower
         Ref<Collider> a, b;
         Ref<RigidBody> bodyA, bodyB;
+        int bodyIndexA = kBodyUnknown, bodyIndexB = kBodyUnknown;  // what bodyA and bodyB were made from
         bool trigger = false;
         int collision = -1;  // index into `collisions` for a solid enter
     };
@@ -155,6 +160,7 @@ struct PhysicsWorld::Impl {
     struct Touching {
         std::uint64_t lo = 0, hi = 0;
         const btPersistentManifold* manifold = nullptr;
+        int bodyIndexA = kBodyUnknown, bodyIndexB = kBodyUnknown;
         bool trigger = false;
     };
     enum class EventKind : std::uint8_t { Enter, Stay, Exit, CollisionEnter };
@@ -197,6 +203,9 @@ struct PhysicsWorld::Impl {
     void ReuseWorld();
     // Inside a step, after the solver: brings every spin above its body's limit down to the limit.
     void LimitSpins();
+    // Inside a step, before Bullet moves anything: each body's activity and velocity into its Sim (and
+    // Bullet's saving of the kinematic bodies' poses when asked).
+    void ReadStepStart(btScalar timeStep, bool saveKinematic);
     void AddToWorld(physics_detail::Sim& s);
     void RemoveFromWorld(physics_detail::Sim& s);
     void Home(Collider& c);
@@ -210,13 +219,27 @@ struct PhysicsWorld::Impl {
     // GatherPairs' comparison by sorting both lists, for a step that met a key twice.
     void GatherSorted();
     void Began(const Touching& t);
-    void Continued(const Touching& t, const PairRecord& last);
+    void Continued(const Touching& t, const PairRecord& last) {
+        if (t.trigger) {
+            Stays(t, last);
+            return;
+        }
+        // A contact going on: the last step's record serves (it names the same colliders).
+        next.push_back(last);
+        next.back().trigger = false;
+    }
+    void Stays(const Touching& t, const PairRecord& last);
     PairRecord Record(const Touching& t) const;
+    // Puts the step's events in the order they go out (eventOrder).
+    void SortEvents();
     void DispatchEvents();
     void DispatchExitsNow(Collider& gone);
-    void Deliver(Collider& self, const Ref<Collider>& other, const Ref<RigidBody>& selfBody,
+    // Calls the hooks of `self`'s object and of its body's object; true when it called any (only then
+    // may something have been destroyed). `other` is alive on entry, or null.
+    bool Deliver(Collider& self, Collider* other, const Ref<RigidBody>& selfBody,
                  const Ref<RigidBody>& otherBody, EventKind kind, const Collision* collision);
     Collider* ColliderOf(const physics_detail::Sim& s, int childIndex) const;
+
     btTransform ColliderWorldPose(Collider& c) const;
 
     PhysicsWorld& owner;
@@ -242,21 +265,27 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> colliders;   // registered, enable order
     std::vector<Collider*> homeQueue;
     std::vector<RigidBody*> bodyQueue;
-    // Where each pair of a list sits in it, by key: open addressing over a power of two of slots, a
-    // slot free unless it holds the table's generation, so emptying it writes nothing.
-    struct PairIndex {
+    // The touching pairs by key, kept from step to step: each slot holds the last step that met its
+    // key and where the key's record sits in the list of that step. Open addressing over a power of
+    // two of slots; a slot is free unless it holds the table's generation, so emptying it writes
+    // nothing. Keys no longer met keep their slots until the table is made again, when it fills.
+    struct PairTable {
         struct Slot {
             std::uint64_t lo = 0, hi = 0;
             std::uint32_t generation = 0;
+            std::uint32_t stamp = 0;  // the step (GatherPairs' stepStamp) that last met the key
             int index = -1;
         };
         std::vector<Slot> slots;
         std::size_t mask = 0;
+        std::size_t used = 0;
         std::uint32_t generation = 0;
         // Empty, with room for `count` keys.
         void Reset(std::size_t count);
-        int Find(std::uint64_t lo, std::uint64_t hi) const;          // -1 when absent
-        bool Insert(std::uint64_t lo, std::uint64_t hi, int index);  // false when present
+        // Whether `more` keys could not all join without the table getting over half full.
+        bool Full(std::size_t more) const { return 2 * (used + more) > mask + 1; }
+        // The key's slot, claimed (stamp 0) when the key has none. Never fails when not Full.
+        Slot& Claim(std::uint64_t lo, std::uint64_t hi);
     };
     template <class X, class Y>
     static bool PairLess(const X& x, const Y& y) {
@@ -266,12 +295,21 @@ struct PhysicsWorld::Impl {
     // The last step's touching pairs, one a key, in no order. The Refs are filled for trigger pairs
     // and for contacts since their enter: a contact going on needs only its key.
     std::vector<PairRecord> previous, next;
-    PairIndex previousIndex, nextIndex;
-    bool previousIndexStale = true;  // `previous` changed outside a step
-    std::vector<std::uint8_t> previousSeen;
+    PairTable pairs;
+    std::uint32_t stepStamp = 1;
+    bool previousIndexStale = true;           // `previous` changed outside a step: `pairs` is made again
+    std::vector<std::uint32_t> previousSeen;  // a trigger pair of `previous` met again: this step's stamp
+    std::size_t previousTriggers = 0, nextTriggers = 0;  // trigger pairs in `previous`, `next`
     std::vector<Touching> current;
     std::vector<Event> events;
+    std::vector<std::uint32_t> eventOrder;  // `events` by the colliders' creation order
     std::vector<Collision> collisions;
+    bool stepStartRead = false;  // ReadStepStart ran in this step
+    // The Bullet bodies in the order of Bullet's object array, made again after an object joins or
+    // leaves the world.
+    const std::vector<btCollisionObject*>& BodiesInWorldOrder();
+    std::vector<btCollisionObject*> worldOrder;
+    bool worldOrderStale = true;
     std::uint64_t seenDestroyVersion = 0;  // the engine's, when Sync last looked for the destroyed
     std::uint64_t seenLayerVersion = 0;
     std::uint64_t seenWatched[2] = {

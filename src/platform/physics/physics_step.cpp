@@ -158,9 +158,14 @@ void PhysicsWorld::Impl::WriteBack() {
         const btTransform& w = body.getWorldTransform();
         if (s.frozenAxes) {
             btVector3 o = w.getOrigin();
-            for (int i = 0; i < 3; ++i)
-                if (s.frozenAxes & (1 << i)) o[i] = st.frozenOrigin[i];
-            if (o != w.getOrigin()) {
+            bool moved = false;
+            for (int i = 0; i < 3; ++i) {
+                if ((s.frozenAxes & (1 << i)) && o[i] != st.frozenOrigin[i]) {
+                    o[i] = st.frozenOrigin[i];
+                    moved = true;
+                }
+            }
+            if (moved) {
                 btTransform held = w;
                 held.setOrigin(o);
                 body.setWorldTransform(held);
@@ -187,12 +192,10 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Impl::Step(float dt) {
     physics_detail::NodeArena::Scope arena(nodes);
     Sync();
-    for (Sim* sp : bodySims) {
-        auto* body = static_cast<btRigidBody*>(sp->object);
-        sp->activeAtStart = body->isActive();
-        sp->preStepVelocity = body->getLinearVelocity();
-    }
+    stepStartRead = false;
     world->stepSimulation(dt, 0, dt);
+    // A step too short for Bullet moves nothing and skips the pass that reads the bodies.
+    if (!stepStartRead) ReadStepStart(dt, false);
     aabbsStale = true;
     WriteBack();
     GatherPairs();

@@ -54,38 +54,48 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
         setNearCallback(&Near);
     }
 
+    // Most pairs are solid, awake and on colliding layers: they take Bullet's own callback with no
+    // more than the raw one reads. The rest go apart, so this one keeps no wrappers on its stack.
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        const int a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserIndex2();
+        const int b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserIndex2();
+        if ((a | b) & (kStampTrigger | kStampFrozenAll)) {
+            NearApart(pair, d, info, a, b);
+            return;
+        }
+        // Solid pairs matter only when one side is a moving body; kinematic and static shapes pass
+        // through each other, as in the engines our designers know.
+        if (((a | b) & kStampDynamic) &&
+            static_cast<Dispatcher&>(d).impl.LayersCollide(a & kStampLayer, b & kStampLayer)) {
+            btCollisionDispatcher::defaultNearCallback(pair, d, info);
+            return;
+        }
+        // Drop the cached contacts too, or a pair that stops counting would look touching forever.
+        FreeAlgorithm(pair, d);
+    }
+
+    // Trigger zones report stays while a marble sleeps in them, and frozen bodies are kept asleep on
+    // purpose: Bullet would skip both, so their narrowphase runs here unconditionally.
+    [[gnu::noinline]] static void NearApart(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                            const btDispatcherInfo& info, int a, int b) {
         auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        const int a = o0->getUserIndex2();
-        const int b = o1->getUserIndex2();
         Impl& w = static_cast<Dispatcher&>(d).impl;
         const bool trigger = ((a | b) & kStampTrigger) != 0;
         bool run = w.LayersCollide(a & kStampLayer, b & kStampLayer);
-        // Solid pairs matter only when one side is a moving body; kinematic and static shapes pass
-        // through each other, as in the engines our designers know.
         if (run && !trigger) run = ((a | b) & kStampDynamic) != 0;
         if (!run) {
-            // Drop the cached contacts too, or a pair that stops counting would look touching forever.
             FreeAlgorithm(pair, d);
             return;
         }
-        if (trigger || ((a | b) & kStampFrozenAll)) {
-            // Trigger zones report stays while a marble sleeps in them, and frozen bodies are kept asleep
-            // on purpose: Bullet would skip both, so their narrowphase runs here unconditionally.
-            btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
-                                        -1);
-            btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
-                                        -1);
-            if (!pair.m_algorithm)
-                pair.m_algorithm = d.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-            if (pair.m_algorithm) {
-                btManifoldResult result(&w0, &w1);
-                pair.m_algorithm->processCollision(&w0, &w1, info, &result);
-            }
-            return;
+        btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+        if (!pair.m_algorithm)
+            pair.m_algorithm = d.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (pair.m_algorithm) {
+            btManifoldResult result(&w0, &w1);
+            pair.m_algorithm->processCollision(&w0, &w1, info, &result);
         }
-        btCollisionDispatcher::defaultNearCallback(pair, d, info);
     }
 
     // Bullet's algorithms ask this before they make room for contacts; ours must get it while asleep.
@@ -99,6 +109,9 @@ struct PhysicsWorld::Impl::Dispatcher : btCollisionDispatcher {
 
 // Bullet integrates a body's rotation from its spin right after solving the contacts; limiting the
 // spin there (not before the step) lets the solver see the true spin and keeps what it leaves in range.
+// What the step's events and write-back need of each body as the step began is read in the pass Bullet
+// makes before it moves any (its kinematic bookkeeping, done here as Bullet does it), so the bodies are
+// not walked once more.
 struct SpinLimitedWorld : btDiscreteDynamicsWorld {
     SpinLimitedWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
                      btCollisionConfiguration* c, PhysicsWorld::Impl& impl)
@@ -107,8 +120,44 @@ struct SpinLimitedWorld : btDiscreteDynamicsWorld {
         impl.LimitSpins();
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     }
+    void saveKinematicState(btScalar timeStep) override { impl.ReadStepStart(timeStep, true); }
+    // Bullet refreshes the box of every awake object, looking at each object in the world to find
+    // them; only bodies are ever awake here (static and trigger objects join asleep, and nothing wakes
+    // them: their boxes follow their moves in Sync), so only the bodies are looked at, in Bullet's order.
+    void updateAabbs() override {
+        if (getForceUpdateAllAabbs()) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        for (btCollisionObject* o : impl.BodiesInWorldOrder())
+            if (o->isActive()) updateSingleAabb(o);
+    }
     PhysicsWorld::Impl& impl;
 };
+
+const std::vector<btCollisionObject*>& PhysicsWorld::Impl::BodiesInWorldOrder() {
+    if (worldOrderStale) {
+        worldOrder.clear();
+        const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (btRigidBody::upcast(objects[i])) worldOrder.push_back(objects[i]);
+        worldOrderStale = false;
+    }
+    return worldOrder;
+}
+
+void PhysicsWorld::Impl::ReadStepStart(btScalar timeStep, bool saveKinematic) {
+    // Every Bullet body in the world is one of bodySims; the other objects are never rigid bodies, and
+    // Bullet's own pass would look at each of them (a level's static colliders) for nothing.
+    for (Sim* s : bodySims) {
+        auto* body = static_cast<btRigidBody*>(s->object);
+        s->activeAtStart = body->isActive();
+        s->startVelocity = body->getLinearVelocity();
+        if (saveKinematic && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+    stepStartRead = true;
+}
 
 void PhysicsWorld::Impl::LimitSpins() {
     if (spinLimited == 0) return;
@@ -230,10 +279,11 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner, Engine& engine) : owner(owner), en
     next.reserve(512);
     current.reserve(512);
     previousSeen.reserve(512);
-    previousIndex.Reset(512);
-    nextIndex.Reset(512);
+    pairs.Reset(512);
     events.reserve(512);
+    eventOrder.reserve(512);
     collisions.reserve(64);
+    worldOrder.reserve(256);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -244,6 +294,7 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::FreshWorld() {
+    worldOrderStale = true;
     world.reset();
     solver.reset();
     broadphase.reset();
@@ -300,10 +351,12 @@ void PhysicsWorld::Impl::AddToWorld(Sim& s) {
         if (s.frozenAll) rigid->forceActivationState(ISLAND_SLEEPING);
     } else {
         world->addCollisionObject(s.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        // Asleep, so Bullet neither refreshes its box every step nor pairs it with sleeping bodies.
+        // Asleep, so Bullet neither refreshes its box every step nor pairs it with sleeping bodies. The
+        // step relies on it (SpinLimitedWorld::updateAabbs): never wake one.
         s.object->forceActivationState(ISLAND_SLEEPING);
     }
     s.inWorld = true;
+    worldOrderStale = true;
     sims.push_back(&s);
     if (s.kind == SimKind::Body) {
         bodySims.push_back(&s);
@@ -319,6 +372,8 @@ void PhysicsWorld::Impl::RemoveFromWorld(Sim& s) {
     else
         world->removeCollisionObject(s.object);
     s.inWorld = false;
+    // Bullet fills the hole an object leaves with its last one.
+    worldOrderStale = true;
     std::erase(sims, &s);
     if (s.kind == SimKind::Body) {
         std::erase(bodySims, &s);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "platform/animation/animation_properties.h"
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
@@ -168,6 +172,70 @@ TEST_F(AnimatorTest, PlayByNameAndUnknownNames) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "no state \"nowhere\""), 1u);
     EXPECT_EQ(log.Count(LogLevel::Warning, "parameter \"missing\" does not exist"), 2u);
 }
+
+// wait (1 s, nothing posed or fired: an animator there rests) -> go while "ready", or on the
+// trigger "kick" from any state; go (0.5 s, moves the object).
+std::shared_ptr<AnimatorController> WaitingController() {
+    auto c = std::make_shared<AnimatorController>();
+    c->Parameters = {{"ready", AnimatorParameterType::Bool, false},
+                     {"kick", AnimatorParameterType::Trigger, false}};
+    AnimatorState wait{"wait", {}, 1};
+    wait.Clip.Length = 1;
+    AnimatorState go{"go", {}, 1};
+    go.Clip.Tracks = {Track("", "localPosition", {AnimationCurve::Linear(0, 0, 0.5f, 1)})};
+    c->States = {wait, go};
+    c->Transitions = {{"wait", "go", {{"ready", AnimatorConditionMode::If}}, false, 1},
+                      {"Any", "go", {{"kick", AnimatorConditionMode::If}}, false, 1}};
+    return c;
+}
+
+struct WakeCase {
+    const char* change;
+    std::function<void(Animator&)> apply;
+    const char* stateAfterOneFrame;
+};
+void PrintTo(const WakeCase& c, std::ostream* os) {
+    *os << c.change;
+}
+
+class RestingAnimatorTest : public AnimatorTest, public ::testing::WithParamInterface<WakeCase> {};
+
+// An animator resting in a still state wakes the frame its parameters or its controller change.
+TEST_P(RestingAnimatorTest, WakesTheFrameSomethingChanges) {
+    animator->SetController(WaitingController());
+    Step(31);
+    EXPECT_TRUE(animator->IsInState("wait"));
+    EXPECT_NEAR(animator->NormalizedTime(), 0.5f, 1e-4) << "time moves on while it rests";
+    GetParam().apply(*animator);
+    Step();
+    EXPECT_TRUE(animator->IsInState(GetParam().stateAfterOneFrame)) << animator->CurrentStateName();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RestingAnimatorTest,
+    ::testing::Values(WakeCase{"bool", [](Animator& a) { a.SetBool("ready", true); }, "go"},
+                      WakeCase{"trigger", [](Animator& a) { a.SetTrigger("kick"); }, "go"},
+                      WakeCase{"trigger reset",
+                               [](Animator& a) {
+                                   a.SetTrigger("kick");
+                                   a.ResetTrigger("kick");
+                               },
+                               "wait"},
+                      WakeCase{"play", [](Animator& a) { a.Play("go"); }, "go"},
+                      WakeCase{"controller edited and built again",
+                               [](Animator& a) {
+                                   AnimatorController& c = *a.Controller;
+                                   c.Transitions.push_back({"wait", "go", {}, true, 0.25f});
+                                   c.Build();
+                               },
+                               "go"},
+                      WakeCase{"controller replaced", [](Animator& a) { a.Controller = ButtonController(); },
+                               "idle"}),
+    [](const auto& info) {
+        std::string name = info.param.change;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(AnimatorTest, TracksWriteThroughTheRegisteredProperties) {
     std::vector<std::string> writes;

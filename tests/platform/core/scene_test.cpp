@@ -1,7 +1,9 @@
 // Queries, transforms, scenes kept across loads, loading by index and path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,107 @@ TEST_F(SceneTest, QueriesAnswerActiveObjectsInCreationOrderAcrossDerivedTypes) {
     engine->CreateObject("L").AddComponent<LateTagged>().id = 9;
     EXPECT_EQ(ids(), (std::vector<int>{0, 1, 4, 5, 9}));
 }
+
+// A role reached through a cast, as the game's partners are.
+struct IMarked {
+    virtual ~IMarked() = default;
+    virtual int Mark() const = 0;
+};
+class Marked : public Component, public IMarked {
+    MW_COMPONENT(Marked, Component)
+  public:
+    int id = 0;
+    int Mark() const override { return id; }
+};
+class SpecialMarked : public Marked {
+    MW_COMPONENT(SpecialMarked, Marked)
+};
+
+struct FirstMatchCase {
+    const char* change;
+    // Applied to the objects of ids 0, 1 (under a parent), 2; the engine for making more.
+    std::function<void(Engine&, std::vector<SceneObject*>&, SceneObject& parent)> apply;
+    int expectedFirst;  // -1: none
+};
+void PrintTo(const FirstMatchCase& c, std::ostream* os) {
+    *os << c.change;
+}
+
+class FirstMatchTest : public EngineTest, public ::testing::WithParamInterface<FirstMatchCase> {};
+
+// FindAny keeps its answer between changes; each change below must show in the very next question.
+TEST_P(FirstMatchTest, FindAnyFollowsEveryChangeAtOnce) {
+    TestScene();
+    SceneObject& parent = engine->CreateObject("P");
+    std::vector<SceneObject*> objs;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o =
+            engine->CreateObject("M" + std::to_string(i), i == 1 ? &parent.GetTransform() : nullptr);
+        (i == 1 ? o.AddComponent<SpecialMarked>() : o.AddComponent<Marked>()).id = i;
+        objs.push_back(&o);
+    }
+    ASSERT_EQ(engine->FindAny<Marked>()->id, 0);
+    ASSERT_EQ(engine->FindAny<IMarked>()->Mark(), 0);
+    GetParam().apply(*engine, objs, parent);
+    const int expected = GetParam().expectedFirst;
+    Marked* first = engine->FindAny<Marked>();
+    IMarked* role = engine->FindAny<IMarked>();
+    if (expected < 0) {
+        EXPECT_EQ(first, nullptr);
+        EXPECT_EQ(role, nullptr);
+    } else {
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(role, nullptr);
+        EXPECT_EQ(first->id, expected);
+        EXPECT_EQ(role->Mark(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FirstMatchTest,
+    ::testing::Values(
+        FirstMatchCase{"deactivated",
+                       [](Engine&, std::vector<SceneObject*>& o, SceneObject&) { o[0]->SetActive(false); },
+                       1},
+        FirstMatchCase{"deactivated then back",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) {
+                           o[0]->SetActive(false);
+                           (void)e.FindAny<IMarked>();
+                           o[0]->SetActive(true);
+                       },
+                       0},
+        FirstMatchCase{"parent deactivated",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject& p) {
+                           o[0]->SetActive(false);
+                           (void)e.FindAny<IMarked>();
+                           p.SetActive(false);
+                       },
+                       2},
+        FirstMatchCase{"marked for destruction",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) { e.Destroy(*o[0]); }, 1},
+        FirstMatchCase{"component destroyed at once",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) {
+                           e.DestroyImmediate(*o[0]->GetComponent<Marked>());
+                       },
+                       1},
+        FirstMatchCase{"all gone, then a new one",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject& p) {
+                           for (SceneObject* x : o) e.DestroyImmediate(*x);
+                           (void)e.FindAny<IMarked>();
+                           p.AddComponent<SpecialMarked>().id = 7;
+                       },
+                       7},
+        FirstMatchCase{"all gone",
+                       [](Engine& e, std::vector<SceneObject*>& o, SceneObject&) {
+                           for (SceneObject* x : o) e.DestroyImmediate(*x);
+                       },
+                       -1}),
+    [](const auto& info) {
+        std::string name = info.param.change;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        std::erase(name, ',');
+        return name;
+    });
 
 TEST_F(SceneTest, FindFirstWalksRootsInOrderDepthFirstOverActiveDescendants) {
     Scene& s = TestScene();
