@@ -39,22 +39,19 @@ template <class I>
 class RoleRef {
   public:
     RoleRef() = default;
-    RoleRef(I* role) : _component(AsComponent(role)) {}
+    RoleRef(I* role) : _component(AsComponent(role)), _role(_component.Get() ? role : nullptr) {}
 
-    I* Get() const {
-        Component* c = Alive(_component);
-        if (!c) return nullptr;
-        if constexpr (std::is_base_of_v<Component, I>) {
-            return static_cast<I*>(c);
-        } else {
-            return dynamic_cast<I*>(c);
-        }
-    }
+    // The role was cast once, when the reference was made: while the handle resolves, it names the
+    // same object, whose dynamic type does not change.
+    I* Get() const { return Alive(_component) ? _role : nullptr; }
     I* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     // The component while it exists, absent or not (for its own destruction hooks).
     Component* GetComponent() const { return _component.Get(); }
-    void Reset() { _component.Reset(); }
+    void Reset() {
+        _component.Reset();
+        _role = nullptr;
+    }
 
   private:
     static Component* AsComponent(I* role) {
@@ -65,6 +62,7 @@ class RoleRef {
         }
     }
     Ref<Component> _component;
+    I* _role = nullptr;
 };
 
 }  // namespace BaseTemplate

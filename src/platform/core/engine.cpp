@@ -32,6 +32,7 @@ Engine::Engine(std::string assetRoot)
     _querySnapshots.resize(kQueryDepths);
     for (auto& snapshot : _querySnapshots) snapshot.reserve(kQueryMatches);
     _queryMerge.reserve(kQueryMatches);
+    _queryMerged.reserve(kQueryMatches);
     _walkStack.reserve(kQueryMatches);
     // A frame's ends and first activations (an effect copy returned, a marble ended) fit as well.
     constexpr std::size_t kPerFrame = 64;
@@ -362,12 +363,21 @@ void Engine::VisitMatching(const std::type_info& query, bool (*matches)(Componen
         for (Component* c : cache.buckets.front()->items)
             if (Usable(c)) snapshot.push_back({c, c->GetHandle()});
     } else {
+        // Each bucket is in creation order already: merge them one by one (the marbles and the coin
+        // marbles, every frame) rather than sort them all.
         _queryMerge.clear();
-        for (const Bucket* b : cache.buckets)
-            for (Component* c : b->items)
-                if (Usable(c)) _queryMerge.push_back(c);
-        std::sort(_queryMerge.begin(), _queryMerge.end(),
-                  [](Component* a, Component* b) { return a->_creationIndex < b->_creationIndex; });
+        for (const Bucket* b : cache.buckets) {
+            _queryMerged.clear();
+            auto kept = _queryMerge.begin();
+            for (Component* c : b->items) {
+                if (!Usable(c)) continue;
+                for (; kept != _queryMerge.end() && (*kept)->_creationIndex < c->_creationIndex; ++kept)
+                    _queryMerged.push_back(*kept);
+                _queryMerged.push_back(c);
+            }
+            _queryMerged.insert(_queryMerged.end(), kept, _queryMerge.end());
+            _queryMerge.swap(_queryMerged);
+        }
         for (Component* c : _queryMerge) snapshot.push_back({c, c->GetHandle()});
     }
     // The buffer of this depth may move when a nested query adds a deeper one: index, never hold.

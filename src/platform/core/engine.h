@@ -334,6 +334,7 @@ class Engine {
     // between frames so that a steady frame's queries allocate nothing.
     mutable std::vector<std::vector<Snapshot>> _querySnapshots;
     mutable std::vector<Component*> _queryMerge;
+    mutable std::vector<Component*> _queryMerged;
     std::vector<Transform*> _walkStack;
     mutable std::size_t _queryDepth = 0;
     int _iterating = 0;

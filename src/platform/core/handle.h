@@ -34,7 +34,9 @@ class HandleTable {
     };
 
   private:
-    // The table's slots as Issue last left them (it moves them when it grows).
+    // The table's slots as Issue last left them (it moves them when it grows). Plain values, set up
+    // before any dynamic initialisation and never torn down: objects held by statics may be
+    // released at exit.
     static inline const Slot* s_slots = nullptr;
     static inline std::uint32_t s_count = 0;
 };

@@ -13,7 +13,8 @@ struct Table {
 };
 
 Table& GetTable() {
-    static Table table;
+    // Never freed, like the view of it that Resolve reads.
+    static Table& table = *new Table;  // NOLINT(cppcoreguidelines-owning-memory): lives to the process's end
     return table;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -212,8 +213,16 @@ fs::path DefaultDataFolder(std::string_view folderName) {
     return {};
 }
 
+namespace {
+// Each store starts its revisions in a range of its own.
+std::uint64_t FirstRevision() {
+    static std::atomic<std::uint64_t> stores{0};
+    return (stores.fetch_add(1) + 1) << 32;
+}
+}  // namespace
+
 PreferenceStore::PreferenceStore(fs::path dataFolder, FileOps* ops)
-    : _ops(ops ? ops : &RealFileOps()), _folder(std::move(dataFolder)) {
+    : _ops(ops ? ops : &RealFileOps()), _folder(std::move(dataFolder)), _revision(FirstRevision()) {
     if (_folder.empty()) return;
     _file = _folder / kFileName;
     try {

@@ -59,6 +59,8 @@ class PreferenceStore : public EngineModule {
 
     bool HasKey(std::string_view key) const;
     // Moves on whenever a stored value changes, so a reader that polls can skip an unchanged store.
+    // No two stores of a process share a revision, so a reader that keeps (store, revision) is not
+    // fooled by a new store made where an old one was.
     std::uint64_t Revision() const { return _revision; }
     void DeleteKey(std::string_view key);
     void DeleteAll();
@@ -96,7 +98,7 @@ class PreferenceStore : public EngineModule {
     std::filesystem::path _folder;
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
-    std::uint64_t _revision = 0;
+    std::uint64_t _revision;
     bool _dirty = false;
     bool _scheduled = false;
     double _dueAt = 0.0;

@@ -48,7 +48,19 @@ const KVLevelVariable& PuzzleContext::Tuning() {
 
 int PuzzleContext::CannonModeLevels() {
     Engine* engine = Engine::Current();
-    return engine ? engine->Prefs().GetInt("cannon_mode", 0) : 0;
+    if (!engine) return 0;
+    // Asked every physics step; read again only when the store changed (revisions are unique to
+    // their store, so a new store never passes for the old one).
+    static const PreferenceStore* store = nullptr;
+    static std::uint64_t revision = 0;
+    static int levels = 0;
+    const PreferenceStore& prefs = engine->Prefs();
+    if (&prefs != store || prefs.Revision() != revision) {
+        store = &prefs;
+        revision = prefs.Revision();
+        levels = prefs.GetInt("cannon_mode", 0);
+    }
+    return levels;
 }
 
 void PuzzleContext::Haptic(HapticKind kind) {

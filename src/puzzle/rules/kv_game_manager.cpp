@@ -63,8 +63,17 @@ KVGameManager* KVGameManager::Instance() {
 }
 
 const KVLevelVariable* KVGameManager::Variables() const {
-    // The leveling manager found by the set-up: no scene lookup (and no warning) on every frame.
-    auto* leveling = dynamic_cast<KVLevelManager*>(m_LevelingManager.Get());
+    // The leveling manager found by the set-up: no scene lookup (and no warning) on every frame,
+    // and its cast made once for it.
+    KVLevelManager* leveling = nullptr;
+    if (BaseTemplate::ILevelingManager* manager = m_LevelingManager.Get()) {
+        const Handle handle = m_LevelingManager.GetComponent()->GetHandle();
+        if (handle != _levelingCastFor) {
+            _levelingCastFor = handle;
+            _levelingCast = dynamic_cast<KVLevelManager*>(manager);
+        }
+        leveling = _levelingCast;
+    }
     const KVLevelVariable* vars = leveling ? leveling->LevelingVars().get() : nullptr;
     return vars ? vars : &DefaultVariables();
 }

@@ -26,6 +26,7 @@ class Marble;
 class MarbleSpawner;
 class MarbleStop;
 class KVLevelVariable;
+class KVLevelManager;
 
 class KVGameManager : public BaseTemplate::GameManager {
     MW_COMPONENT(KVGameManager, BaseTemplate::GameManager)
@@ -126,6 +127,9 @@ class KVGameManager : public BaseTemplate::GameManager {
     bool _succes = false;
     int _coinsLaidOut = 0;
     int _coinsCollected = 0;
+    // Variables()'s cast of the leveling manager, for the component whose handle it names.
+    mutable Handle _levelingCastFor;
+    mutable KVLevelManager* _levelingCast = nullptr;
 };
 
 }  // namespace mw

@@ -43,7 +43,9 @@ void MarbleDetector::OnTriggerExit(Collider& other) {
 }
 
 void MarbleDetector::OnPhysicsStep() {
-    const float press = PuzzleContext::Tuning().PressionDown;
+    // The tuning is looked up only when a marble is there to press: most steps have none.
+    float press = 0;
+    bool pressKnown = false;
     bool anyGone = false;
     for (const Ref<Marble>& ref : _currents) {
         Marble* m = Alive(ref);
@@ -51,7 +53,13 @@ void MarbleDetector::OnPhysicsStep() {
             anyGone = true;
             continue;
         }
-        if (RigidBody* rb = m->Rigidbody()) rb->AddForce(kWorldDown * press, ForceMode::Impulse);
+        if (RigidBody* rb = m->Rigidbody()) {
+            if (!pressKnown) {
+                press = PuzzleContext::Tuning().PressionDown;
+                pressKnown = true;
+            }
+            rb->AddForce(kWorldDown * press, ForceMode::Impulse);
+        }
     }
     if (anyGone)
         std::erase_if(_currents, [](const Ref<Marble>& r) {

@@ -12,6 +12,7 @@
 #include "platform/core/game_time.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/services/haptics.h"
@@ -252,6 +253,16 @@ void MarbleSpawner::OnPhysicsStep() {
     IInventory* inventory = FindPartner<IInventory>();
     IBoardPalettes* palettes = FindPartner<IBoardPalettes>();
     if (!inventory || !palettes) return;
+    // The selection lives in the preferences: with the store and both partners as they were at the
+    // last look, that look's answer stands.
+    const PreferenceStore& prefs = GetEngine().Prefs();
+    if (inventory == _lookedInventory && palettes == _lookedPalettes && &prefs == _lookedStore &&
+        prefs.Revision() == _lookedRevision)
+        return;
+    _lookedInventory = inventory;
+    _lookedPalettes = palettes;
+    _lookedStore = &prefs;
+    _lookedRevision = prefs.Revision();
     AssetRef<ItemObject> item = inventory->GetSelectedItem(ItemObject::kBackground);
     if (!item || item->label == _currentSkinLabel) return;
     // A label without a palette is reported by the board's setter; the mill keeps its look.

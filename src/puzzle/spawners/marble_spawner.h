@@ -12,6 +12,7 @@
 // this colour (and a few more). A pooled marble that ends goes back to the pool with every part of
 // it as a fresh copy has it (see Marble), so a level plays the same with reused marbles as with
 // fresh ones; its old id dies, so nothing that remembered it mistakes its next use for it.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,11 @@ class MarbleSpawner : public Component {
     bool _inCannonMode = false;
     bool _inSpawn = false;
     std::string _currentSkinLabel;
+    // What the palette was last looked up with (OnPhysicsStep).
+    const void* _lookedInventory = nullptr;
+    const void* _lookedPalettes = nullptr;
+    const void* _lookedStore = nullptr;
+    std::uint64_t _lookedRevision = 0;
     std::string _marblePool;  // empty: no pool, marbles are made as they are queued
     static inline bool s_recycleMarbles = true;
 };

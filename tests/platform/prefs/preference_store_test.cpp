@@ -151,6 +151,19 @@ TEST(PreferenceStoreMemory, TheRevisionMovesOnEveryChangeAndOnlyThen) {
     }
 }
 
+TEST(PreferenceStoreMemory, AStoreMadeWhereAnotherWasDoesNotPassForIt) {
+    // Readers keep (store address, revision): a new store in the old one's place, changed as often,
+    // must still read as changed.
+    std::optional<PreferenceStore> store(std::in_place, std::filesystem::path{});
+    store->SetInt("cannon_mode", 1);
+    const PreferenceStore* where = &*store;
+    const std::uint64_t seen = store->Revision();
+    store.emplace(std::filesystem::path{});
+    store->SetInt("cannon_mode", 0);
+    ASSERT_EQ(&*store, where);
+    EXPECT_NE(store->Revision(), seen);
+}
+
 TEST_F(PreferenceStoreFiles, EveryValueSurvivesASecondInstanceExactly) {
     const std::vector<float> floats = {0.5f,
                                        0.1f,
